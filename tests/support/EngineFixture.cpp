@@ -1,0 +1,54 @@
+#include "support/EngineFixture.h"
+
+#include <atomic>
+#include <random>
+
+#include <unistd.h>
+
+namespace TestSupport {
+
+LogCapture::LogCapture() {
+    previous_ = Platform::SetLogSink([this](Platform::LogLevel, const std::string& line) { lines_.push_back(line); });
+}
+
+LogCapture::~LogCapture() { Platform::SetLogSink(std::move(previous_)); }
+
+bool LogCapture::Contains(const std::string& fragment) const {
+    for (auto& l : lines_)
+        if (l.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+TempDir::TempDir(const std::string& prefix) {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() /
+            (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+EngineTest::EngineTest()
+    : dataDir_(root_.Path() / "data"), contentDir_(root_.Path() / "content"), cacheDir_(root_.Path() / "cache") {
+    std::filesystem::create_directories(dataDir_);
+    std::filesystem::create_directories(contentDir_);
+    std::filesystem::create_directories(cacheDir_);
+    // 2026-06-15 10:00 UTC: a fixed day, far from month ends.
+    Platform::Clock::Freeze(std::chrono::system_clock::time_point(std::chrono::seconds(1781517600)));
+    engine_ = std::make_unique<Platform::Engine>();
+}
+
+EngineTest::~EngineTest() {
+    engine_.reset();
+    Platform::Clock::SetSource(nullptr);
+}
+
+void EngineTest::StepSeconds(float total, float frame) {
+    for (float t = 0; t < total - 1e-6f; t += frame) Step(frame);
+}
+
+}  // namespace TestSupport
