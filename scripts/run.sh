@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and starts the game: in a window when a
+# display is there, headless otherwise (it then says where its pictures went).
+#   scripts/run.sh [game options...]   (see: build/tivolanti --help)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$here/scripts/setup.sh" "$here/build" > "$here/build-setup.log" 2>&1 || { cat "$here/build-setup.log"; exit 1; }
+exec "$here/build/tivolanti" --content-dir "$here/content" "$@"
