@@ -1,6 +1,10 @@
 #include "support/EngineFixture.h"
 
 #include <atomic>
+#include <cstdlib>
+
+#include "platform/storage/Paths.h"
+#include "platform/storage/PreferenceStore.h"
 #include <random>
 
 #include <unistd.h>
@@ -39,11 +43,30 @@ EngineTest::EngineTest()
     std::filesystem::create_directories(cacheDir_);
     // 2026-06-15 10:00 UTC: a fixed day, far from month ends.
     Platform::Clock::Freeze(std::chrono::system_clock::time_point(std::chrono::seconds(1781517600)));
+    Platform::PathSettings paths;
+    paths.dataDir = dataDir_.string();
+    paths.contentDir = contentDir_.string();
+    paths.cacheDir = cacheDir_.string();
+    paths.picturesDir = (root_.Path() / "pictures").string();
+    Platform::Paths::Configure(paths);
+    Platform::PreferenceStore::Open((dataDir_ / "preferences.db").string());
     engine_ = std::make_unique<Platform::Engine>();
+}
+
+std::filesystem::path EngineTest::RealContentDir() {
+    if (const char* dir = std::getenv("TIVOLANTI_CONTENT_DIR")) return dir;
+    return TIVOLANTI_DEFAULT_CONTENT_DIR;
+}
+
+void EngineTest::UseRealContent() {
+    Platform::PathSettings paths = Platform::Paths::Current();
+    paths.contentDir = RealContentDir().string();
+    Platform::Paths::Configure(paths);
 }
 
 EngineTest::~EngineTest() {
     engine_.reset();
+    Platform::PreferenceStore::Close();
     Platform::Clock::SetSource(nullptr);
 }
 

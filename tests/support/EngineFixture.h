@@ -52,6 +52,9 @@ protected:
     // Steps whole frames until at least this much time has passed.
     void StepSeconds(float total, float frame = 1.0f / 60.0f);
     void AdvanceClock(std::chrono::seconds by) { Platform::Clock::Advance(by); }
+    // The project's built-in content (drawings, sounds, texts).
+    static std::filesystem::path RealContentDir();
+    void UseRealContent();
 
     TempDir root_;
     std::filesystem::path dataDir_, contentDir_, cacheDir_;

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace Platform {
+
+// A decoded picture in file order: row 0 is the TOP row, pixels are 8-bit RGBA,
+// row-major without padding. Textures keep the opposite order (see Texture2D).
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<Color32> pixels;
+};
+
+// The largest side a decoded or encoded picture may have.
+inline constexpr int MaxImageDimension = 16384;
+
+// PNG or JPEG, told apart by the signature. Anything else, a truncated file,
+// a header that promises more pixels than the data can hold, or a side over
+// MaxImageDimension gives none and one log line, or, when `error` is given,
+// the reason there instead (for callers that name the file in their own
+// line). Never reads past `size`.
+std::optional<Image> DecodeImage(const uint8_t* data, size_t size, std::string* error = nullptr);
+inline std::optional<Image> DecodeImage(const std::vector<uint8_t>& bytes, std::string* error = nullptr) {
+    return DecodeImage(bytes.data(), bytes.size(), error);
+}
+
+bool IsPng(const uint8_t* data, size_t size);
+bool IsJpeg(const uint8_t* data, size_t size);
+
+// Scanline filter of the PNG writer. Adaptive tries Sub, Up and Paeth per row
+// and keeps the one with the smallest sum of signed bytes.
+enum class PngFilter { None, Sub, Up, Paeth, Adaptive };
+
+struct PngEncodeSettings {
+    int compressionLevel = 6;  // libdeflate level, 0..12
+    PngFilter filter = PngFilter::Paeth;
+};
+
+// 8-bit RGBA PNG, or RGB when every pixel is opaque. The defaults favour speed
+// over the smallest file (see docs/storage.md). Empty on a malformed image.
+std::vector<uint8_t> EncodePng(const Image& image);
+std::vector<uint8_t> EncodePng(const Image& image, const PngEncodeSettings& settings);
+
+// Baseline JPEG, 4:2:0; alpha is dropped. Quality is clamped to 1..100.
+std::vector<uint8_t> EncodeJpeg(const Image& image, int quality = 75);
+
+}  // namespace Platform
