@@ -1,6 +1,27 @@
+// The program: reads the command line, boots the engine in a window (or
+// headless when there is no display), runs the first scene and says what it did.
 #include <cstdio>
+#include <string>
+#include <vector>
 
-int main() {
-    std::puts("Tivolanti");
-    return 0;
+#include "platform/backend/Application.h"
+#include "scenes/DemoScene.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = Platform::Application::ParseCommandLine(args, &error);
+    if (!options) {
+        std::fprintf(stderr, "tivolanti: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(Platform::Application::Usage("tivolanti").c_str(), stdout);
+        return 0;
+    }
+    Platform::Application app(std::move(*options));
+    if (!app.Boot([] { Tivolanti::Scenes::RegisterDemoScene(); }, Tivolanti::Scenes::DemoSceneName)) return 1;
+    const int code = app.Run();
+    std::fputs(app.SummaryText().c_str(), stdout);
+    return code;
 }

@@ -1,0 +1,127 @@
+// Labelling of line art into regions, with OpenCV's connected components on
+// the same binarised picture as the peer (4-connectivity, 32-bit labels).
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../tests/regions/LineArt.h"
+#include "regions/RegionLabeling.h"
+
+#if __has_include(<opencv2/imgproc.hpp>)
+// OpenCV's headers mix enumerations in arithmetic, which C++20 warns about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#pragma GCC diagnostic pop
+#define TIVOLANTI_HAVE_OPENCV 1
+#endif
+
+namespace {
+
+constexpr int kMinRegionSize = 20;
+
+struct NamedPicture {
+    const char* name;
+    LineArt::Picture (*make)();
+};
+
+const NamedPicture kPictures[] = {
+    {"Drawing1024x768", [] { return LineArt::Drawing(1024, 768, 120, 1); }},
+    {"Drawing2048", [] { return LineArt::Drawing(2048, 2048, 300, 2); }},
+    {"Grid1024x768", [] { return LineArt::Grid(1024, 768, 3); }},
+    {"Grid2048", [] { return LineArt::Grid(2048, 2048, 3); }},
+    {"Spiral1024x768", [] { return LineArt::Spiral(1024, 768, 2); }},
+    {"Spiral2048", [] { return LineArt::Spiral(2048, 2048, 2); }},
+    {"Specks1024x768", [] { return LineArt::Specks(1024, 768, 20000, 3); }},
+    {"Specks2048", [] { return LineArt::Specks(2048, 2048, 100000, 4); }},
+};
+
+const LineArt::Picture& PictureAt(size_t i) {
+    static std::map<size_t, LineArt::Picture> cache;
+    auto it = cache.find(i);
+    if (it == cache.end()) it = cache.emplace(i, kPictures[i].make()).first;
+    return it->second;
+}
+
+void SetPixelCounters(benchmark::State& state, const LineArt::Picture& pic) {
+    const double pixels = double(pic.width) * double(pic.height);
+    state.counters["Mpix/s"] =
+        benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_RegionLabeling(benchmark::State& state, size_t picture) {
+    const LineArt::Picture& pic = PictureAt(picture);
+    RegionLabeling labeling;
+    for (auto _ : state) {
+        labeling.Label(pic.Data(), pic.width, pic.height, kMinRegionSize);
+        benchmark::DoNotOptimize(labeling.PixelRegions().data());
+    }
+    state.counters["regions"] = labeling.RegionCount();
+    SetPixelCounters(state, pic);
+}
+
+#if TIVOLANTI_HAVE_OPENCV
+void BM_OpenCVConnectedComponents(benchmark::State& state, size_t picture, int threads) {
+    const LineArt::Picture& pic = PictureAt(picture);
+    cv::Mat binary(pic.height, pic.width, CV_8U);
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) binary.at<uint8_t>(y, x) = pic.Paintable(x, y) ? 255 : 0;
+    cv::Mat labels(pic.height, pic.width, CV_32S);
+    const int previousThreads = cv::getNumThreads();
+    cv::setNumThreads(threads);
+    state.counters["threads"] = cv::getNumThreads();
+    int count = 0;
+    for (auto _ : state) {
+        count = cv::connectedComponents(binary, labels, 4, CV_32S);
+        benchmark::DoNotOptimize(labels.data);
+    }
+    cv::setNumThreads(previousThreads);
+    state.counters["regions"] = count;
+    SetPixelCounters(state, pic);
+}
+#endif
+
+// Touch queries of the picker's size over a picture rich in regions.
+void BM_TouchQuery(benchmark::State& state, size_t picture) {
+    const LineArt::Picture& pic = PictureAt(picture);
+    RegionLabeling labeling;
+    labeling.Label(pic.Data(), pic.width, pic.height, kMinRegionSize);
+    std::mt19937 rng(1);
+    std::vector<std::pair<int, int>> points(1024);
+    for (auto& p : points) p = {int(rng() % uint32_t(pic.width)), int(rng() % uint32_t(pic.height))};
+    std::vector<ImageRegionPickData> candidates;
+    size_t i = 0, total = 0;
+    for (auto _ : state) {
+        const auto& p = points[i++ % points.size()];
+        labeling.TouchCandidates(p.first, p.second, int(state.range(0)), candidates);
+        total += candidates.size();
+        benchmark::DoNotOptimize(candidates.data());
+    }
+    state.counters["candidates"] = double(total) / double(std::max<int64_t>(1, state.iterations()));
+}
+
+const int kRegistered = [] {
+    for (size_t i = 0; i < std::size(kPictures); ++i) {
+        const std::string name = kPictures[i].name;
+        benchmark::RegisterBenchmark(("Labeling/" + name).c_str(), BM_RegionLabeling, i)->Unit(benchmark::kMillisecond);
+#if TIVOLANTI_HAVE_OPENCV
+        benchmark::RegisterBenchmark(("OpenCV1Thread/" + name).c_str(), BM_OpenCVConnectedComponents, i, 1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("OpenCVDefaultThreads/" + name).c_str(), BM_OpenCVConnectedComponents, i,
+                                     cv::getNumThreads())
+            ->Unit(benchmark::kMillisecond);
+#endif
+    }
+    benchmark::RegisterBenchmark("TouchQuery/Drawing2048", BM_TouchQuery, size_t(1))->Arg(20);
+    benchmark::RegisterBenchmark("TouchQuery/Grid2048", BM_TouchQuery, size_t(3))->Arg(20);
+    benchmark::RegisterBenchmark("TouchQuery/Specks2048", BM_TouchQuery, size_t(7))->Arg(20);
+    return 0;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "platform/core/Math.h"
+
+namespace Platform {
+
+class Camera;
+class Engine;
+class RenderTexture;
+
+// The software renderer. Every frame (Render phase): cameras in increasing
+// depth clear their viewport and draw the MeshRenderers and ParticleSystems
+// whose layer is in their culling mask; then the overlay passes (screen-space
+// user interface) draw into the screen target, which the window presents.
+//
+// Draw order within a camera: opaque queues before transparent ones, then
+// sortingOrder, then farthest first (there is no depth buffer; the
+// painter's order is exact for the flat, non-intersecting scenes drawn here).
+// Both faces of triangles are drawn.
+class Renderer {
+public:
+    // Adds the render hook to the engine; once per engine, later calls do nothing.
+    static void Install(Engine& engine);
+    static bool IsInstalled(const Engine& engine);
+
+    // The target the window shows; created on first use at the screen size.
+    static RenderTexture& ScreenTarget();
+    // Replaces the screen target by one of the new size (1280 x 800 until
+    // set); hold it by Ref or ask again each frame. Cameras clear it opaque.
+    static void SetScreenSize(int width, int height);
+    static Vector2Int ScreenSize();
+
+    // Runs after every camera of a frame, in increasing order (then in the
+    // order added); returns an id for RemoveOverlayPass. Passes stay until removed.
+    using OverlayPass = std::function<void(RenderTexture& screen)>;
+    static uint64_t AddOverlayPass(OverlayPass pass, int order = 0);
+    static void RemoveOverlayPass(uint64_t id);
+
+    // One frame of rendering, as the hook runs it.
+    static void RenderFrame();
+    // Renders one camera into its target (Camera::Render).
+    static void RenderCamera(Camera& camera);
+
+    // Counters since the start of the last frame.
+    struct FrameStats {
+        int cameras = 0;
+        int drawCalls = 0;  // meshes and particle systems drawn
+        int culled = 0;     // skipped for lying outside a camera's view
+        int triangles = 0;
+        int particles = 0;
+    };
+    static const FrameStats& Stats();
+};
+
+}  // namespace Platform

@@ -1,0 +1,268 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/Engine.h"
+#include "platform/graphics/RenderTexture.h"
+#include "platform/graphics/Renderer.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/LayoutController.h"
+#include "platform/ui/Mask.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/UISystem.h"
+
+namespace Platform::UI {
+
+namespace {
+struct CanvasRegistry {
+    std::vector<Ref<Canvas>> canvases;
+    uint64_t nextOrder = 1;
+    bool overlayAdded = false;
+};
+CanvasRegistry& Registry() {
+    static CanvasRegistry registry;
+    return registry;
+}
+
+struct UIInstallation {
+    Engine* engine = nullptr;
+    std::weak_ptr<int> token;
+};
+UIInstallation& Installation() {
+    static UIInstallation installation;
+    return installation;
+}
+
+// Whether an object holds a canvas that draws on its own.
+bool StartsOwnCanvas(const SceneObject& o) {
+    Canvas* c = o.GetComponent<Canvas>();
+    return c && c->Enabled() && !c->isRootCanvas() && c->overrideSorting;
+}
+
+template <class T>
+T* EnabledComponent(const SceneObject& o) {
+    std::vector<T*> all;
+    o.GetComponents(all);
+    for (auto* c : all)
+        if (c->Enabled()) return c;
+    return nullptr;
+}
+
+// Alpha and clip from the objects above `o` (for canvases that start inside a tree).
+void InheritedState(const SceneObject& o, float& alpha, std::optional<RectInt>& clip) {
+    alpha = o.Parent() ? CanvasGroup::EffectiveAlpha(*o.Parent()) : 1.0f;
+    for (const SceneObject* p = o.Parent(); p; p = p->Parent()) {
+        if (!EnabledComponent<RectMask2D>(*p) && !EnabledComponent<Mask>(*p)) continue;
+        if (auto* rt = p->rectTransform())
+            clip = Detail::Intersect(clip,
+                                     Detail::ToPixelRect(Detail::ScreenBounds(rt->LocalToWorldMatrix(), rt->rect())));
+    }
+}
+
+struct Walker {
+    // Visits the drawable graphics of a canvas tree in draw order.
+    template <class Visit>
+    static void Walk(SceneObject& o, const Matrix4x4& parentMatrix, UIDrawContext ctx, bool blocks, bool root,
+                     Visit& visit) {
+        if (!o.ActiveSelf() || o.IsDestroyed()) return;
+        if (!root && StartsOwnCanvas(o)) return;
+        std::vector<CanvasGroup*> groups;
+        o.GetComponents(groups);
+        for (auto* g : groups) {
+            if (!g->Enabled()) continue;
+            if (g->ignoreParentGroups)
+                ctx.alpha = Mathf::Clamp01(g->alpha), blocks = g->blocksRaycasts;
+            else
+                ctx.alpha *= Mathf::Clamp01(g->alpha), blocks = blocks && g->blocksRaycasts;
+        }
+        const Matrix4x4 m = parentMatrix * o.transform().LocalMatrix();
+        Mask* mask = EnabledComponent<Mask>(o);
+        std::vector<Graphic*> graphics;
+        o.GetComponents(graphics);
+        for (auto* g : graphics) {
+            if (!g->Enabled()) continue;
+            if (mask && !mask->showMaskGraphic) continue;
+            visit(*g, ctx, m, blocks);
+        }
+        if (mask || EnabledComponent<RectMask2D>(o))
+            if (auto* rt = o.rectTransform())
+                ctx.clip = Detail::Intersect(ctx.clip, Detail::ToPixelRect(Detail::ScreenBounds(m, rt->rect())));
+        for (size_t i = 0; i < o.ChildCount(); ++i) Walk(*o.Child(i), m, ctx, blocks, false, visit);
+    }
+
+    template <class Visit>
+    static void WalkCanvas(Canvas& canvas, UIDrawContext ctx, Visit& visit) {
+        SceneObject& o = canvas.sceneObject();
+        Matrix4x4 parent(1.0f);
+        bool blocks = true;
+        if (o.Parent()) {
+            parent = o.Parent()->transform().LocalToWorldMatrix();
+            InheritedState(o, ctx.alpha, ctx.clip);
+            blocks = CanvasGroup::EffectiveBlocksRaycasts(*o.Parent());
+        }
+        Walk(o, parent, ctx, blocks, true, visit);
+    }
+};
+
+void LayoutTree(SceneObject& o) {
+    if (!o.ActiveSelf() || o.IsDestroyed()) return;
+    std::vector<ILayoutController*> controllers;
+    for (auto& c : o.Components())
+        if (auto* lc = dynamic_cast<ILayoutController*>(c.get()); lc && c->Enabled()) controllers.push_back(lc);
+    std::stable_sort(controllers.begin(), controllers.end(),
+                     [](auto* a, auto* b) { return a->LayoutPriority() < b->LayoutPriority(); });
+    for (auto* lc : controllers) lc->SetLayout();
+    for (size_t i = 0; i < o.ChildCount(); ++i) LayoutTree(*o.Child(i));
+}
+
+}  // namespace
+
+void Canvas::SetScaleFactor(float scale) { scaleFactor_ = scale > 0 ? scale : 1.0f; }
+
+bool Canvas::isRootCanvas() const {
+    for (const SceneObject* p = sceneObject().Parent(); p; p = p->Parent())
+        if (auto* c = p->GetComponent<Canvas>(); c && c->Enabled()) return false;
+    return true;
+}
+
+Canvas* Canvas::rootCanvas() const {
+    Canvas* root = const_cast<Canvas*>(this);
+    for (const SceneObject* p = sceneObject().Parent(); p; p = p->Parent())
+        if (auto* c = p->GetComponent<Canvas>(); c && c->Enabled()) root = c;
+    return root;
+}
+
+Vector2 Canvas::size() const {
+    if (auto* rt = sceneObject().rectTransform()) {
+        Rect r = rt->rect();
+        return {r.width, r.height};
+    }
+    return {0, 0};
+}
+
+void Canvas::OnEnable() {
+    Detail::EnsureUIInstalled();
+    auto& reg = Registry();
+    std::erase_if(reg.canvases, [&](const Ref<Canvas>& c) { return !c || c.Get() == this; });
+    if (order_ == 0) order_ = reg.nextOrder++;
+    reg.canvases.emplace_back(this);
+}
+
+void Canvas::OnDisable() {
+    std::erase_if(Registry().canvases, [&](const Ref<Canvas>& c) { return !c || c.Get() == this; });
+}
+
+void Canvas::ApplyScreen(Vector2 screen) {
+    if (!isRootCanvas()) return;
+    if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->Enabled())
+        SetScaleFactor(scaler->ScaleFor(screen));
+    RectTransform* rt = sceneObject().rectTransform();
+    if (!rt) return;
+    const Vector2 units = screen / scaleFactor_;
+    rt->SetRootSize(units);
+    rt->SetAnchors({0, 0}, {0, 0});
+    rt->SetPivot({0, 0});
+    rt->SetAnchoredPosition({0, 0});
+    rt->SetSizeDelta(units);
+    rt->SetLocalRotation(Quaternion(1, 0, 0, 0));
+    rt->SetLocalScale({scaleFactor_, scaleFactor_, 1});
+}
+
+std::vector<Canvas*> Canvas::SortedCanvases() {
+    auto& reg = Registry();
+    std::erase_if(reg.canvases, [](const Ref<Canvas>& c) { return !c; });
+    std::vector<Canvas*> out;
+    for (auto& ref : reg.canvases) {
+        Canvas* c = ref.Get();
+        if (!c->IsActiveAndEnabled()) continue;
+        if (c->isRootCanvas() || c->overrideSorting) out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->order_ < b->order_;
+    });
+    return out;
+}
+
+Vector2 Canvas::ScreenSize() {
+    Vector2Int s = Renderer::ScreenSize();
+    return Vector2(float(s.x), float(s.y));
+}
+
+void Canvas::ForceUpdateCanvases() { UpdateCanvases(ScreenSize()); }
+
+void Canvas::UpdateCanvases(Vector2 screen) {
+    for (Canvas* c : SortedCanvases()) {
+        if (!c->isRootCanvas()) continue;
+        c->ApplyScreen(screen);
+        LayoutTree(c->sceneObject());
+    }
+}
+
+void Canvas::DrawAll(RenderTexture& target) {
+    if (!target.IsCreated() && !target.Create()) return;
+    UpdateCanvases(Vector2(float(target.width()), float(target.height())));
+    for (Canvas* c : SortedCanvases()) c->Draw(target);
+    target.MarkModified();
+}
+
+void Canvas::Draw(RenderTexture& target) {
+    if (!target.IsCreated()) return;
+    UIDrawContext ctx;
+    ctx.target.pixels = target.Pixels().data();
+    ctx.target.width = target.width();
+    ctx.target.height = target.height();
+    ctx.target.stride = target.width();
+    ctx.canvasScale = rootCanvas()->scaleFactor();
+    auto visit = [](Graphic& g, const UIDrawContext& c, const Matrix4x4& m, bool) {
+        if (c.alpha > 0) g.Draw(c, m);
+    };
+    Walker::WalkCanvas(*this, ctx, visit);
+}
+
+std::vector<Detail::GraphicHit> Detail::RaycastGraphics(Vector2 p) {
+    std::vector<GraphicHit> hits;
+    int depth = 0;
+    for (Canvas* canvas : Canvas::SortedCanvases()) {
+        if (auto* caster = canvas->GetComponent<GraphicRaycaster>(); caster && !caster->Enabled()) continue;
+        UIDrawContext ctx;
+        auto visit = [&](Graphic& g, const UIDrawContext& c, const Matrix4x4&, bool blocks) {
+            ++depth;
+            if (!blocks || !g.raycastTarget) return;
+            if (c.clip) {
+                const RectInt& r = *c.clip;
+                if (p.x < float(r.x) || p.y < float(r.y) || p.x >= float(r.xMax()) || p.y >= float(r.yMax())) return;
+            }
+            if (g.Raycast(p)) hits.push_back({&g, canvas->sortingOrder, depth});
+        };
+        Walker::WalkCanvas(*canvas, ctx, visit);
+    }
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const GraphicHit& a, const GraphicHit& b) { return a.depth > b.depth; });
+    return hits;
+}
+
+void Detail::EnsureUIInstalled() {
+    Engine* engine = Engine::Current();
+    auto& inst = Installation();
+    if (!engine || (inst.engine == engine && !inst.token.expired())) return;
+    auto token = std::make_shared<int>(0);
+    inst.engine = engine;
+    inst.token = token;
+    if (!Registry().overlayAdded) {
+        // The pass list outlives engines: one pass serves them all.
+        Registry().overlayAdded = true;
+        Renderer::AddOverlayPass([](RenderTexture& screen) { Canvas::DrawAll(screen); });
+    }
+    // Layout is settled once per frame before anything draws, so positions
+    // read after a frame are those on screen.
+    engine->AddHook(Engine::Phase::Render, [token] { Canvas::ForceUpdateCanvases(); });
+}
+
+}  // namespace Platform::UI

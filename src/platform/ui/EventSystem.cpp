@@ -1,0 +1,303 @@
+#include "platform/ui/EventSystem.h"
+
+#include <algorithm>
+
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ExecuteEvents.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/UISystem.h"
+
+namespace Platform::UI {
+
+namespace {
+std::vector<Ref<EventSystem>>& Systems() {
+    static std::vector<Ref<EventSystem>> systems;
+    return systems;
+}
+struct RaycasterEntry {
+    uint64_t id;
+    EventSystem::Raycaster fn;
+};
+std::vector<RaycasterEntry>& Raycasters() {
+    static std::vector<RaycasterEntry> list;
+    return list;
+}
+uint64_t nextRaycasterId = 1;
+
+SceneObject* CommonRoot(SceneObject* a, SceneObject* b) {
+    for (SceneObject* x = a; x; x = x->Parent())
+        for (SceneObject* y = b; y; y = y->Parent())
+            if (x == y) return x;
+    return nullptr;
+}
+constexpr double DoubleClickSeconds = 0.3;
+}  // namespace
+
+EventSystem* EventSystem::current() {
+    auto& s = Systems();
+    std::erase_if(s, [](const Ref<EventSystem>& r) { return !r || !r->IsActiveAndEnabled(); });
+    return s.empty() ? nullptr : s.back().Get();
+}
+
+void EventSystem::OnEnable() {
+    Detail::EnsureUIInstalled();
+    auto& s = Systems();
+    std::erase_if(s, [&](const Ref<EventSystem>& r) { return !r || r.Get() == this; });
+    s.emplace_back(this);
+}
+
+void EventSystem::OnDisable() {
+    // Pointers over or pressing something get their exits, so nothing stays highlighted.
+    for (auto& [id, data] : pointers_) {
+        if (data.pointerPress)
+            ExecuteEvents::Execute<IPointerUpHandler>(data.pointerPress.Get(), data, &IPointerUpHandler::OnPointerUp);
+        if (data.dragging && data.pointerDrag)
+            ExecuteEvents::Execute<IEndDragHandler>(data.pointerDrag.Get(), data, &IEndDragHandler::OnEndDrag);
+        HandleEnterExit(data, nullptr);
+    }
+    pointers_.clear();
+    std::erase_if(Systems(), [&](const Ref<EventSystem>& r) { return !r || r.Get() == this; });
+}
+
+uint64_t EventSystem::AddRaycaster(Raycaster raycaster) {
+    Raycasters().push_back({nextRaycasterId, std::move(raycaster)});
+    return nextRaycasterId++;
+}
+
+void EventSystem::RemoveRaycaster(uint64_t id) {
+    std::erase_if(Raycasters(), [&](const RaycasterEntry& e) { return e.id == id; });
+}
+
+void EventSystem::SetSelectedGameObject(SceneObject* selected) {
+    if (selected_.Get() == selected) return;
+    BaseEventData data;
+    if (SceneObject* old = selected_.Get())
+        ExecuteEvents::Execute<IDeselectHandler>(old, data, &IDeselectHandler::OnDeselect);
+    selected_ = selected;
+    if (selected) ExecuteEvents::Execute<ISelectHandler>(selected, data, &ISelectHandler::OnSelect);
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId, bool onlyUI) const {
+    auto it = pointers_.find(pointerId);
+    if (it == pointers_.end() || !it->second.pointerEnter) return false;
+    return !onlyUI || it->second.pointerCurrentRaycast.module == RaycastResult::Module::UI;
+}
+
+const PointerEventData* EventSystem::PointerData(int pointerId) const {
+    auto it = pointers_.find(pointerId);
+    return it == pointers_.end() ? nullptr : &it->second;
+}
+
+void EventSystem::RaycastAll(Vector2 p, std::vector<RaycastResult>& results) const {
+    for (const Detail::GraphicHit& hit : Detail::RaycastGraphics(p)) {
+        RaycastResult r;
+        r.gameObject = &hit.graphic->sceneObject();
+        r.module = RaycastResult::Module::UI;
+        r.sortingOrder = hit.sortingOrder;
+        r.depth = hit.depth;
+        r.screenPosition = p;
+        r.worldPosition = Vector3(p, 0);
+        results.push_back(std::move(r));
+    }
+    std::vector<RaycastResult> scene;
+    auto casters = Raycasters();
+    for (auto& c : casters) c.fn(p, scene);
+    std::stable_sort(scene.begin(), scene.end(),
+                     [](const RaycastResult& a, const RaycastResult& b) { return a.distance < b.distance; });
+    for (auto& r : scene) {
+        if (r.module == RaycastResult::Module::None) r.module = RaycastResult::Module::Physics;
+        results.push_back(std::move(r));
+    }
+}
+
+PointerEventData& EventSystem::DataFor(int id, bool& created) {
+    auto it = pointers_.find(id);
+    created = it == pointers_.end();
+    if (created) {
+        it = pointers_.emplace(id, PointerEventData{}).first;
+        it->second.pointerId = id;
+    }
+    return it->second;
+}
+
+void EventSystem::Raycast(PointerEventData& data) {
+    std::vector<RaycastResult> hits;
+    RaycastAll(data.position, hits);
+    data.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+}
+
+void EventSystem::Update() { Process(); }
+
+void EventSystem::Process() {
+    if (processedFrame_ == Time::frameCount()) return;
+    processedFrame_ = Time::frameCount();
+    if (current() != this) return;
+    Canvas::ForceUpdateCanvases();
+    if (Input::touchCount() > 0)
+        ProcessTouches();
+    else if (!InputSystem::MouseDrivenByTouch())
+        ProcessMouse();
+}
+
+void EventSystem::ProcessMouse() {
+    bool created;
+    PointerEventData& data = DataFor(-1, created);
+    const Vector2 pos(Input::mousePosition());
+    data.Reset();
+    data.delta = haveMouse_ ? pos - lastMouse_ : Vector2(0, 0);
+    data.position = pos;
+    data.scrollDelta = Input::mouseScrollDelta();
+    data.button = PointerEventData::InputButton::Left;
+    lastMouse_ = pos;
+    haveMouse_ = true;
+    Raycast(data);
+    // Hover first: a press at a new place enters it before going down on it.
+    ProcessMove(data);
+    ProcessPress(data, Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0), false);
+    ProcessDrag(data);
+    if (data.IsScrolling()) {
+        SceneObject* over = data.pointerCurrentRaycast.gameObject.Get();
+        ExecuteEvents::ExecuteHierarchy<IScrollHandler>(over, data, &IScrollHandler::OnScroll);
+    }
+}
+
+void EventSystem::ProcessTouches() {
+    for (const Touch& t : Input::touches()) {
+        bool created;
+        PointerEventData& data = DataFor(t.fingerId, created);
+        data.Reset();
+        data.position = t.position;
+        data.delta = created ? Vector2(0, 0) : t.deltaPosition;
+        data.scrollDelta = {0, 0};
+        data.button = PointerEventData::InputButton::Left;
+        Raycast(data);
+        const bool released = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        // A finger that went down and up between two frames is both.
+        const bool pressed = t.phase == TouchPhase::Began || (released && created);
+        ProcessPress(data, pressed, released, true);
+        if (!released) {
+            ProcessMove(data);
+            ProcessDrag(data);
+        } else {
+            pointers_.erase(t.fingerId);
+        }
+    }
+}
+
+void EventSystem::DeselectIfSelectionChanged(SceneObject* over) {
+    SceneObject* handler = ExecuteEvents::GetEventHandler<ISelectHandler>(over);
+    if (handler != selected_.Get()) SetSelectedGameObject(nullptr);
+}
+
+void EventSystem::ProcessPress(PointerEventData& data, bool pressed, bool released, bool touch) {
+    SceneObject* over = data.pointerCurrentRaycast.gameObject.Get();
+    if (pressed) {
+        data.eligibleForClick = true;
+        data.delta = {0, 0};
+        data.dragging = false;
+        data.useDragThreshold = true;
+        data.pressPosition = data.position;
+        data.pointerPressRaycast = data.pointerCurrentRaycast;
+        DeselectIfSelectionChanged(over);
+        if (touch && data.pointerEnter.Get() != over) {
+            HandleEnterExit(data, over);
+            data.pointerEnter = over;
+        }
+        SceneObject* pressedObject =
+            ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over, data, &IPointerDownHandler::OnPointerDown);
+        if (!pressedObject) pressedObject = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+        const double now = Time::unscaledTime();
+        if (pressedObject && pressedObject == data.lastPress.Get() && now - data.clickTime < DoubleClickSeconds)
+            ++data.clickCount;
+        else
+            data.clickCount = 1;
+        data.clickTime = now;
+        data.pointerPress = pressedObject;
+        data.rawPointerPress = over;
+        data.lastPress = pressedObject;
+        data.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(over);
+        if (SceneObject* drag = data.pointerDrag.Get())
+            ExecuteEvents::Execute<IInitializePotentialDragHandler>(
+                drag, data, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+    }
+    if (released) {
+        if (SceneObject* press = data.pointerPress.Get())
+            ExecuteEvents::Execute<IPointerUpHandler>(press, data, &IPointerUpHandler::OnPointerUp);
+        SceneObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+        SceneObject* press = data.pointerPress.Get();
+        if (press && press == clickHandler && data.eligibleForClick)
+            ExecuteEvents::Execute<IPointerClickHandler>(press, data, &IPointerClickHandler::OnPointerClick);
+        else if (data.pointerDrag && data.dragging)
+            ExecuteEvents::ExecuteHierarchy<IDropHandler>(over, data, &IDropHandler::OnDrop);
+        data.eligibleForClick = false;
+        data.pointerPress = nullptr;
+        data.rawPointerPress = nullptr;
+        if (SceneObject* drag = data.pointerDrag.Get(); drag && data.dragging)
+            ExecuteEvents::Execute<IEndDragHandler>(drag, data, &IEndDragHandler::OnEndDrag);
+        data.dragging = false;
+        data.pointerDrag = nullptr;
+        if (touch) {
+            HandleEnterExit(data, nullptr);
+            data.pointerEnter = nullptr;
+        } else if (over != data.pointerEnter.Get()) {
+            HandleEnterExit(data, over);
+            data.pointerEnter = over;
+        }
+    }
+}
+
+void EventSystem::ProcessMove(PointerEventData& data) {
+    SceneObject* over = data.pointerCurrentRaycast.gameObject.Get();
+    if (over == data.pointerEnter.Get()) return;
+    HandleEnterExit(data, over);
+    data.pointerEnter = over;
+}
+
+void EventSystem::HandleEnterExit(PointerEventData& data, SceneObject* newEnter) {
+    if (!newEnter || !data.pointerEnter) {
+        auto hovered = data.hovered;
+        for (auto& h : hovered)
+            ExecuteEvents::Execute<IPointerExitHandler>(h.Get(), data, &IPointerExitHandler::OnPointerExit);
+        data.hovered.clear();
+        if (!newEnter) return;
+    }
+    if (data.pointerEnter.Get() == newEnter && !data.hovered.empty()) return;
+    SceneObject* root = CommonRoot(data.pointerEnter.Get(), newEnter);
+    if (SceneObject* old = data.pointerEnter.Get()) {
+        for (SceneObject* t = old; t && t != root; t = t->Parent()) {
+            ExecuteEvents::Execute<IPointerExitHandler>(t, data, &IPointerExitHandler::OnPointerExit);
+            std::erase_if(data.hovered, [&](const Ref<SceneObject>& h) { return h.Get() == t || !h; });
+        }
+    }
+    data.pointerEnter = newEnter;
+    for (SceneObject* t = newEnter; t && t != root; t = t->Parent()) {
+        ExecuteEvents::Execute<IPointerEnterHandler>(t, data, &IPointerEnterHandler::OnPointerEnter);
+        data.hovered.emplace_back(t);
+    }
+}
+
+void EventSystem::ProcessDrag(PointerEventData& data) {
+    SceneObject* drag = data.pointerDrag.Get();
+    if (!drag) return;
+    if (!data.dragging) {
+        const Vector2 d = data.pressPosition - data.position;
+        const float t = float(pixelDragThreshold);
+        if (data.useDragThreshold && d.x * d.x + d.y * d.y < t * t) return;
+        ExecuteEvents::Execute<IBeginDragHandler>(drag, data, &IBeginDragHandler::OnBeginDrag);
+        data.dragging = true;
+    } else if (!data.IsPointerMoving()) {
+        return;
+    }
+    if (SceneObject* press = data.pointerPress.Get(); press && press != drag) {
+        ExecuteEvents::Execute<IPointerUpHandler>(press, data, &IPointerUpHandler::OnPointerUp);
+        data.eligibleForClick = false;
+        data.pointerPress = nullptr;
+        data.rawPointerPress = nullptr;
+    }
+    if ((drag = data.pointerDrag.Get())) ExecuteEvents::Execute<IDragHandler>(drag, data, &IDragHandler::OnDrag);
+}
+
+}  // namespace Platform::UI

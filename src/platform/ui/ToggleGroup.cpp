@@ -1,0 +1,61 @@
+#include "platform/ui/ToggleGroup.h"
+
+#include <algorithm>
+
+#include "platform/ui/Toggle.h"
+
+namespace Platform::UI {
+
+void ToggleGroup::RegisterToggle(Toggle* toggle) {
+    if (!toggle) return;
+    std::erase_if(toggles_, [](const Ref<Toggle>& t) { return !t; });
+    for (auto& t : toggles_)
+        if (t.Get() == toggle) return;
+    toggles_.emplace_back(toggle);
+}
+
+void ToggleGroup::UnregisterToggle(Toggle* toggle) {
+    std::erase_if(toggles_, [&](const Ref<Toggle>& t) { return !t || t.Get() == toggle; });
+}
+
+void ToggleGroup::NotifyToggleOn(Toggle* toggle, bool sendCallback) {
+    auto list = toggles_;
+    for (auto& ref : list) {
+        Toggle* t = ref.Get();
+        if (!t || t == toggle || !t->isOn) continue;
+        // Turned off directly: the group's rule must not keep it on.
+        t->isOn = false;
+        t->ShowGraphic(t->toggleTransition == Toggle::ToggleTransition::None);
+        if (sendCallback) {
+            auto callbacks = t->onValueChanged;
+            for (auto& cb : callbacks)
+                if (cb) cb(false);
+        }
+    }
+}
+
+bool ToggleGroup::AnyTogglesOn() const { return !ActiveToggles().empty(); }
+
+std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
+    std::vector<Toggle*> out;
+    for (auto& ref : toggles_)
+        if (Toggle* t = ref.Get(); t && t->isOn) out.push_back(t);
+    return out;
+}
+
+void ToggleGroup::SetAllTogglesOff(bool sendCallback) {
+    auto list = toggles_;
+    for (auto& ref : list) {
+        Toggle* t = ref.Get();
+        if (!t || !t->isOn) continue;
+        t->isOn = false;
+        t->ShowGraphic(t->toggleTransition == Toggle::ToggleTransition::None);
+        if (sendCallback) {
+            auto callbacks = t->onValueChanged;
+            for (auto& cb : callbacks)
+                if (cb) cb(false);
+        }
+    }
+}
+
+}  // namespace Platform::UI

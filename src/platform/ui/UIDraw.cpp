@@ -1,0 +1,119 @@
+#include "platform/ui/UIDraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/RenderTexture.h"
+#include "platform/graphics/Texture2D.h"
+
+namespace Platform::UI {
+
+namespace Detail {
+
+RasterImage RasterImageOf(const Texture* texture) {
+    RasterImage image;
+    if (!texture) return image;
+    if (auto* t2 = dynamic_cast<const Texture2D*>(texture)) {
+        image.pixels = t2->GetPixels32().data();
+    } else if (auto* rt = dynamic_cast<const RenderTexture*>(texture)) {
+        if (!rt->IsCreated()) return image;
+        image.pixels = rt->Pixels().data();
+    } else {
+        return image;
+    }
+    image.width = texture->width();
+    image.height = texture->height();
+    image.stride = texture->width();
+    const RasterWrap wrap = texture->wrapMode == TextureWrapMode::Repeat ? RasterWrap::Repeat : RasterWrap::Clamp;
+    image.wrapU = image.wrapV = wrap;
+    return image;
+}
+
+SampleMode SampleModeOf(const Texture* texture) {
+    return texture && texture->filterMode == FilterMode::Point ? SampleMode::Point : SampleMode::Bilinear;
+}
+
+Rect ScreenBounds(const Matrix4x4& m, const Rect& r) {
+    Vector2 pts[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (auto& p : pts) {
+        Vector4 s = m * Vector4(p, 0, 1);
+        x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+RectInt ToPixelRect(const Rect& r) {
+    // Pixels whose centres lie inside, as the rasteriser counts them.
+    int x0 = static_cast<int>(std::ceil(r.xMin() - 0.5f)), y0 = static_cast<int>(std::ceil(r.yMin() - 0.5f));
+    int x1 = static_cast<int>(std::ceil(r.xMax() - 0.5f)), y1 = static_cast<int>(std::ceil(r.yMax() - 0.5f));
+    return RectInt{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+std::optional<RectInt> Intersect(const std::optional<RectInt>& a, const RectInt& b) {
+    if (!a) return b;
+    int x0 = std::max(a->x, b.x), y0 = std::max(a->y, b.y);
+    int x1 = std::min(a->xMax(), b.xMax()), y1 = std::min(a->yMax(), b.yMax());
+    return RectInt{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+}  // namespace Detail
+
+DrawState UIDrawContext::State(Color tint, SampleMode sample) const {
+    DrawState s;
+    s.blend = BlendMode::Alpha;
+    s.sample = sample;
+    s.tint = tint;
+    s.alpha = alpha;
+    s.clip = clip;
+    return s;
+}
+
+void UIDrawContext::Quad(const Matrix4x4& m, const Rect& local, const RasterImage* image, const Rect& uv, Color color,
+                         SampleMode sample) const {
+    if (local.width == 0 || local.height == 0 || color.a <= 0 || alpha <= 0) return;
+    if (clip && clip->Empty()) return;
+    if (image && !image->Valid()) return;
+    if (Detail::IsAxisAligned(m)) {
+        Vector4 a = m * Vector4(local.xMin(), local.yMin(), 0, 1);
+        Vector4 b = m * Vector4(local.xMax(), local.yMax(), 0, 1);
+        Rect uvr = uv;
+        if (a.x > b.x) {
+            std::swap(a.x, b.x);
+            uvr = Rect(uvr.x + uvr.width, uvr.y, -uvr.width, uvr.height);
+        }
+        if (a.y > b.y) {
+            std::swap(a.y, b.y);
+            uvr = Rect(uvr.x, uvr.y + uvr.height, uvr.width, -uvr.height);
+        }
+        Rect screen(a.x, a.y, b.x - a.x, b.y - a.y);
+        if (image)
+            Raster::DrawQuad(target, screen, *image, uvr, State(color, sample));
+        else
+            Raster::Fill(target, screen, color, State(Color::White(), sample));
+        return;
+    }
+    std::vector<UIVertex> v = {
+        {{local.xMin(), local.yMin()}, {uv.xMin(), uv.yMin()}}, {{local.xMin(), local.yMax()}, {uv.xMin(), uv.yMax()}},
+        {{local.xMax(), local.yMax()}, {uv.xMax(), uv.yMax()}}, {{local.xMin(), local.yMin()}, {uv.xMin(), uv.yMin()}},
+        {{local.xMax(), local.yMax()}, {uv.xMax(), uv.yMax()}}, {{local.xMax(), local.yMin()}, {uv.xMax(), uv.yMin()}},
+    };
+    Triangles(m, v, image, color, sample);
+}
+
+void UIDrawContext::Triangles(const Matrix4x4& m, const std::vector<UIVertex>& vertices, const RasterImage* image,
+                              Color color, SampleMode sample) const {
+    if (vertices.size() < 3 || color.a <= 0 || alpha <= 0) return;
+    if (clip && clip->Empty()) return;
+    if (image && !image->Valid()) return;
+    std::vector<RasterVertex> out(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        Vector4 p = m * Vector4(vertices[i].position, 0, 1);
+        out[i].position = Vector2(p.x, p.y);
+        out[i].uv = vertices[i].uv;
+        out[i].color = Color::White();
+    }
+    Raster::DrawTriangles(target, out.data(), static_cast<int>(out.size() / 3 * 3), image, State(color, sample));
+}
+
+}  // namespace Platform::UI

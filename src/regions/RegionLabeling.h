@@ -1,0 +1,153 @@
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "regions/ImageRegionPickData.h"
+
+// A horizontal stretch of one row whose pixels share one region index.
+// Columns are half-open: [start, end).
+struct RegionRun {
+    int32_t start;
+    int32_t end;
+    int32_t region;
+};
+
+// The labelling of one line-art picture into numbered regions, four-connected.
+//
+// Numbering: a paintable pixel (red 255) whose west and north neighbours are
+// not paintable opens a provisional region; provisional indices count those
+// pixels in scan order from 1. A region's final index is the provisional
+// index of its first pixel in scan order, so indices have gaps. Line pixels
+// carry the border index 0. Regions with fewer than minRegionSize pixels are
+// merged into the first region found west of their first pixel, within as
+// many pixels as they have, or into the border; the border itself takes part.
+//
+// Besides the per-pixel indices the result keeps the paintable runs of every
+// row (with final indices), so that fills and queries need not scan pixels.
+class RegionLabeling {
+public:
+    static constexpr int BorderRegionIndex = 0;
+
+    // Labels an RGBA8 buffer (4 bytes per pixel, row 0 first). Only the red
+    // byte is read. False (and an empty result) for sizes that are not
+    // positive or do not fit 32-bit pixel indices.
+    bool Label(const uint8_t* rgba, int width, int height, int minRegionSize);
+    void Clear();
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int MinRegionSize() const { return minRegionSize_; }
+    bool Empty() const { return pixelCount_ == 0; }
+    int PixelCount() const { return pixelCount_; }
+
+    // Final region index of every pixel, by pixel index x + y * width.
+    std::span<const int32_t> PixelRegions() const { return {pixelRegions_.Data(), size_t(pixelCount_)}; }
+    // Pixel count by region index (length LastRegionIndex() + 1); an index
+    // that no pixel carries counts 0.
+    const std::vector<int32_t>& RegionSizes() const { return regionSizes_; }
+    int RegionSize(int regionIndex) const;
+    // Highest provisional index handed out; indices start at 1.
+    int LastRegionIndex() const { return lastRegionIndex_; }
+    // Number of distinct indices that some pixel carries (the border included).
+    int RegionCount() const { return regionCount_; }
+
+    // Lowest pixel index that carries the region index, or -1.
+    int FirstPixel(int regionIndex) const;
+    // Last row holding a pixel of the region, or -1.
+    int LastRow(int regionIndex) const;
+
+    // The runs of paintable pixels of row y, in column order, carrying final
+    // indices. Pixels between runs carry BorderPixelRegion().
+    std::span<const RegionRun> RowRuns(int y) const {
+        return {runs_.Data() + rowStart_[size_t(y)], size_t(rowStart_[size_t(y) + 1] - rowStart_[size_t(y)])};
+    }
+    // Final index of line pixels: 0 unless the border was merged away.
+    int BorderPixelRegion() const { return borderPixelRegion_; }
+
+    // The regions under a square window of half-size `size` around a pixel,
+    // clamped to the picture: each region weighs the fraction of its pixels
+    // inside the window (summed pixel by pixel, rows then columns). Heaviest
+    // first; equal weights keep the order in which the visit met them. The
+    // border is a candidate like any other. Replaces the contents of `out`.
+    void TouchCandidates(int pixelX, int pixelY, int size, std::vector<ImageRegionPickData>& out) const;
+
+private:
+    // A growable array of plain values that is not initialised on growth; the
+    // passes write every element they later read.
+    template <class T>
+    class Buffer {
+    public:
+        T* Data() { return data_.get(); }
+        const T* Data() const { return data_.get(); }
+        size_t Size() const { return size_; }
+        T& operator[](size_t i) { return data_[i]; }
+        const T& operator[](size_t i) const { return data_[i]; }
+        void Clear() { size_ = 0; }
+        void Reserve(size_t n) {
+            if (n <= capacity_) return;
+            const size_t capacity = std::max(n, capacity_ * 2);
+            auto grown = std::make_unique_for_overwrite<T[]>(capacity);
+            if (size_) std::copy(data_.get(), data_.get() + size_, grown.get());
+            data_ = std::move(grown);
+            capacity_ = capacity;
+        }
+        void Resize(size_t n) {
+            Reserve(n);
+            size_ = n;
+        }
+        // Room must have been reserved.
+        void PushUnchecked(const T& value) { data_[size_++] = value; }
+
+    private:
+        std::unique_ptr<T[]> data_;
+        size_t size_ = 0;
+        size_t capacity_ = 0;
+    };
+
+    // What the first pass learns about a provisional index; after root
+    // resolution a root holds the totals of its set.
+    struct LabelInfo {
+        int32_t firstPixel;  // pixel index of the pixel that opened it
+        int32_t westRun;     // the run before that pixel in its row, or -1
+        int32_t westGap;     // pixels from that pixel back to westRun's last one
+        int32_t count;       // pixels
+        int32_t lastRow;
+    };
+
+    void ConnectRow(int y, int32_t prevBegin, int32_t begin);
+    void ResolveRoots();
+    void MergeSmallRegions();
+    void WritePixels();
+
+    int32_t Find(int32_t label);
+    int32_t WestRegionOf(const LabelInfo& label) const;
+    int32_t FirstBorderPixel() const;
+    int LastBorderRow() const;
+
+    int width_ = 0;
+    int height_ = 0;
+    int minRegionSize_ = 0;
+    int pixelCount_ = 0;
+    int lastRegionIndex_ = 0;
+    int regionCount_ = 0;
+    int borderPixelRegion_ = 0;
+    int64_t borderCount_ = 0;
+
+    Buffer<int32_t> pixelRegions_;
+    std::vector<int32_t> regionSizes_;
+    std::vector<int32_t> firstPixel_;
+    std::vector<int32_t> lastRow_;
+
+    Buffer<RegionRun> runs_;
+    std::vector<int32_t> rowStart_;
+    // Working arrays by provisional index.
+    Buffer<int32_t> parent_;
+    Buffer<LabelInfo> labels_;
+    Buffer<int32_t> final_;
+    // Candidate slot by region index during a touch query; -1 when none.
+    mutable std::vector<int32_t> touchSlot_;
+    mutable std::vector<float> touchShare_;
+};

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSettings.h"
+#include "platform/audio/HeadlessAudioOutput.h"
+#include "platform/backend/Application.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/Renderer.h"
+#include "platform/graphics/Texture2D.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/storage/File.h"
+#include "platform/storage/Resources.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+#include "scenes/DemoScene.h"
+#include "support/EngineFixture.h"
+
+using namespace Platform;
+using Tivolanti::Scenes::DemoController;
+
+namespace {
+
+std::string RealContent() {
+    const char* dir = std::getenv("TIVOLANTI_CONTENT_DIR");
+    return dir ? dir : TIVOLANTI_DEFAULT_CONTENT_DIR;
+}
+
+// The real program's way in: the command line, the engine, the first scene, 60 frames.
+TEST(DemoSceneRunTest, RunsSixtyFramesHeadlessWithoutWarnings) {
+    TestSupport::TempDir dir;
+    std::vector<std::string> lines;
+    auto previous = SetLogSink([&](LogLevel level, const std::string& line) {
+        if (level != LogLevel::Info) lines.push_back(line);
+    });
+    const std::string shot = (dir.Path() / "demo.png").string();
+    {
+        std::string error;
+        auto options = Application::ParseCommandLine(
+            {"--headless", "--frames", "60", "--screenshot", shot, "--data-dir", (dir.Path() / "data").string(),
+             "--cache-dir", (dir.Path() / "cache").string(), "--content-dir", RealContent()},
+            &error);
+        ASSERT_TRUE(options) << error;
+        Application app(*options);
+        ASSERT_TRUE(app.Boot(Tivolanti::Scenes::RegisterDemoScene, Tivolanti::Scenes::DemoSceneName));
+        EXPECT_EQ(app.Run(), 0);
+        EXPECT_EQ(app.summary().frames, 60);
+    }
+    SetLogSink(std::move(previous));
+    EXPECT_TRUE(lines.empty()) << lines.front();
+
+    auto bytes = File::ReadAllBytes(shot);
+    ASSERT_TRUE(bytes);
+    auto png = DecodeImage(*bytes);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 1280);
+    EXPECT_EQ(png->height, 800);
+    auto at = [&](int x, int y) { return png->pixels[size_t(y) * 1280 + x]; };
+    // The title card sits on the sky at the top, the desert at the bottom.
+    const Color32 title = at(450, 40);
+    EXPECT_GT(std::min({title.r, title.g, title.b}), 225);
+    // Mostly (sand grains fly by) sky between the cards and desert under the status line.
+    auto share = [&](int x0, int y0, auto test) {
+        int n = 0;
+        for (int y = y0; y < y0 + 10; ++y)
+            for (int x = x0; x < x0 + 10; ++x) n += test(at(x, y)) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(share(432, 300, [](Color32 c) { return c.b > c.r + 30; }), 80);
+    EXPECT_GT(share(635, 788, [](Color32 c) { return c.r > c.b + 60; }), 80);
+}
+
+class DemoSceneTest : public TestSupport::EngineTest {
+protected:
+    DemoSceneTest() : input(engine()) {
+        UseRealContent();
+        AudioSettings::Reset();
+        Renderer::Install(engine());
+        Renderer::SetScreenSize(800, 500);  // the layout scales; a smaller frame renders faster
+        Tivolanti::Scenes::RegisterDemoScene();
+        SceneManager::LoadScene(Tivolanti::Scenes::DemoSceneName);
+        Step();
+        controller = SceneObject::FindObjectOfType<DemoController>();
+    }
+    ~DemoSceneTest() override { AudioSettings::Reset(); }
+
+    // Centre of a user-interface object in screen pixels.
+    static Vector2 Centre(const std::string& path) {
+        SceneObject* canvas = SceneObject::Find("Canvas");
+        SceneObject* o = canvas ? canvas->FindChild(path) : nullptr;
+        EXPECT_NE(o, nullptr) << path;
+        if (!o) return {0, 0};
+        Vector3 corners[4];
+        o->rectTransform()->GetWorldCorners(corners);
+        return Vector2(corners[0] + corners[2]) * 0.5f;
+    }
+    void Tap(const std::string& path) {
+        input.Tap(Centre(path));
+        input.Step();
+    }
+
+    ScriptedInput input;
+    DemoController* controller = nullptr;
+};
+
+TEST_F(DemoSceneTest, ThePinkButtonPlaysASound) {
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->sound);
+    Tap("Controls/Play Sound");
+    EXPECT_EQ(controller->SoundsPlayed(), 1);
+    EXPECT_EQ(AudioSettings::Mixer().LiveVoiceCount(), 1);
+    EXPECT_GT(AudioSettings::Silent()->LastPeak(), 0.1f);
+    EXPECT_NE(controller->status->text.find("Bloop"), std::string::npos);
+    StepFrames(int(std::ceil(controller->sound->length() * 60)) + 1);
+    EXPECT_EQ(AudioSettings::Mixer().LiveVoiceCount(), 0) << "the sound ends";
+}
+
+TEST_F(DemoSceneTest, TheToggleStopsAndStartsTheSandRain) {
+    ASSERT_EQ(controller->sandRain.size(), 3u);
+    for (auto& p : controller->sandRain) EXPECT_TRUE(p->IsEmitting());
+    Tap("Controls/Sand Rain");
+    for (auto& p : controller->sandRain) EXPECT_FALSE(p->IsEmitting());
+    Tap("Controls/Sand Rain");
+    for (auto& p : controller->sandRain) EXPECT_TRUE(p->IsEmitting());
+}
+
+TEST_F(DemoSceneTest, SandAndBounceButtons) {
+    Tap("Controls/Sand");
+    int grains = 0;
+    for (auto& p : controller->bursts) grains += p->particleCount();
+    EXPECT_EQ(grains, 3 * 40);
+    auto mascotY = [] { return SceneObject::Find("Mascot")->rectTransform()->anchoredPosition().y; };
+    StepFrames(75);  // the drop at the start has landed
+    const float rest = mascotY();
+    Tap("Controls/Bounce");
+    EXPECT_GT(mascotY(), rest + 100) << "the mascot starts its drop from above";
+    StepFrames(75);
+    EXPECT_FLOAT_EQ(mascotY(), rest);
+}
+
+TEST_F(DemoSceneTest, PickingADrawingPutsItOnTheCard) {
+    SceneObject* content = SceneObject::Find("Canvas")->FindChild("Drawings/Viewport/Content");
+    ASSERT_NE(content, nullptr);
+    ASSERT_GE(content->ChildCount(), 9u);
+    const std::string second = content->Child(1)->Name();
+    Tap("Drawings/Viewport/Content/" + second);
+    Texture2D* expected = Resources::Load<Texture2D>("Textures/Drawings/" + second + "_bol");
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(controller->cardMaterial->mainTexture(), expected);
+}
+
+TEST_F(DemoSceneTest, TheDrawingsScrollAndEscapeQuits) {
+    auto* scroll = SceneObject::FindObjectOfType<UI::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    const float top = scroll->content->anchoredPosition().y;
+    const Vector2 c = Centre("Drawings/Viewport");
+    input.Drag({c + Vector2(0, -150), c + Vector2(0, 150)}, 20);
+    input.Step(30);
+    EXPECT_GT(scroll->content->anchoredPosition().y, top + 100);
+    EXPECT_FALSE(engine().QuitRequested());
+    input.PressKey(KeyCode::Escape);
+    EXPECT_TRUE(engine().QuitRequested());
+}
+
+TEST(DemoSoundTest, TheMadeUpSoundIsShortSoftAndClickFree) {
+    Engine engine;
+    AudioClip* clip = Tivolanti::Scenes::MakeBloopClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_GT(clip->length(), 0.1f);
+    EXPECT_LT(clip->length(), 0.6f);
+    std::vector<float> s(size_t(clip->samples()));
+    clip->GetData(s, 0);
+    float peak = 0;
+    for (float v : s) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.3f);
+    EXPECT_LT(peak, 0.9f) << "headroom for a second sound";
+    EXPECT_LT(std::fabs(s.front()), 0.01f);
+    EXPECT_LT(std::fabs(s.back()), 0.01f);
+}
+
+}  // namespace
