@@ -111,8 +111,9 @@ void BM_ResetOnly(benchmark::State& state) {
 BENCHMARK(BM_FillOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResetOnly)->Unit(benchmark::kMillisecond);
 
-// One full pass over a 2048 x 2048 mask, the unit of the peel's budget: in
-// cache (one mask) and from memory (two masks in turn, as a peel touches).
+// One full write pass over a 2048 x 2048 mask at memset speed, the unit of
+// the peel's budget: in cache (one mask) and from memory (two masks in turn,
+// as a peel touches).
 void BM_OneMaskPass(benchmark::State& state) {
     const size_t masks = size_t(state.range(0));
     std::vector<std::vector<Platform::Color32>> mask(masks, std::vector<Platform::Color32>(size_t(kSide) * kSide));
@@ -120,8 +121,7 @@ void BM_OneMaskPass(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         std::vector<Platform::Color32>& m = mask[i++ % masks];
-        std::fill(m.begin(), m.end(), Platform::Color32(v, uint8_t(v + 1), v, v));
-        ++v;
+        std::memset(static_cast<void*>(m.data()), v++, m.size() * sizeof(Platform::Color32));
         benchmark::ClobberMemory();
     }
     state.counters["GB/s"] =

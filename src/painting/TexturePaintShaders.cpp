@@ -1,6 +1,7 @@
 #include "painting/TexturePaintShaders.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -34,6 +35,12 @@ inline uint8_t ToByte(float v) {
 inline Color32 Over(Color32 s, uint32_t sa, Color32 d) {
     if (sa == 0) return d;
     if (sa >= 255) return {s.r, s.g, s.b, 255};
+    if (d.a == 0) return {s.r, s.g, s.b, static_cast<uint8_t>(sa)};
+    if (d.a == 255) {
+        const uint32_t ia = 255 - sa;
+        return {static_cast<uint8_t>(Div255(s.r * sa + d.r * ia)), static_cast<uint8_t>(Div255(s.g * sa + d.g * ia)),
+                static_cast<uint8_t>(Div255(s.b * sa + d.b * ia)), 255};
+    }
     const uint32_t A = sa * 255, B = d.a * (255 - sa), T = A + B, h = T / 2;
     return {static_cast<uint8_t>((s.r * A + d.r * B + h) / T), static_cast<uint8_t>((s.g * A + d.g * B + h) / T),
             static_cast<uint8_t>((s.b * A + d.b * B + h) / T), static_cast<uint8_t>(Div255(T))};
@@ -59,6 +66,44 @@ uint32_t SeedOf(float a, float b) {
     std::memcpy(&x, &a, 4);
     std::memcpy(&y, &b, 4);
     return Mix(x * 0x85EBCA6BU ^ Mix(y + 0x27D4EB2FU));
+}
+
+inline int Floor(float v) {
+    const int i = static_cast<int>(v);
+    return i - (static_cast<float>(i) > v);
+}
+
+inline int Wrap(int i, int size, RasterWrap wrap) {
+    if (static_cast<unsigned>(i) < static_cast<unsigned>(size)) return i;
+    if (wrap == RasterWrap::Clamp) return i < 0 ? 0 : size - 1;
+    const int m = i % size;
+    return m < 0 ? m + size : m;
+}
+
+inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t f) {
+    const uint32_t rb = (((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+    const uint32_t ga = (((a >> 8) & 0x00FF00FFu) * (256 - f) + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
+    return rb | ga;
+}
+
+// One sample of an image at a texture coordinate (inlined: the stamps take
+// two per pixel). Coordinates far outside the image are treated as its edge.
+inline Color32 SampleAt(const RasterImage& img, SampleMode mode, float u, float v) {
+    u = std::clamp(u, -1e6f, 1e6f), v = std::clamp(v, -1e6f, 1e6f);
+    const float tu = u * static_cast<float>(img.width), tv = v * static_cast<float>(img.height);
+    if (mode == SampleMode::Point)
+        return img.Row(Wrap(Floor(tv), img.height, img.wrapV))[Wrap(Floor(tu), img.width, img.wrapU)];
+    const float pu = tu - 0.5f, pv = tv - 0.5f;
+    const int iu = Floor(pu), iv = Floor(pv);
+    const uint32_t fx = static_cast<uint32_t>((pu - static_cast<float>(iu)) * 256.0f + 0.5f);
+    const uint32_t fy = static_cast<uint32_t>((pv - static_cast<float>(iv)) * 256.0f + 0.5f);
+    const int x0 = Wrap(iu, img.width, img.wrapU), x1 = Wrap(iu + 1, img.width, img.wrapU);
+    const Color32* r0 = img.Row(Wrap(iv, img.height, img.wrapV));
+    const Color32* r1 = img.Row(Wrap(iv + 1, img.height, img.wrapV));
+    auto bits = [](Color32 c) { return std::bit_cast<uint32_t>(c); };
+    const uint32_t top = Lerp2(bits(r0[x0]), bits(r0[x1]), std::min<uint32_t>(fx, 256));
+    const uint32_t bottom = Lerp2(bits(r1[x0]), bits(r1[x1]), std::min<uint32_t>(fx, 256));
+    return std::bit_cast<Color32>(Lerp2(top, bottom, std::min<uint32_t>(fy, 256)));
 }
 
 // How strongly a sticky mask pixel holds sand: any channel set counts.
@@ -113,7 +158,11 @@ struct MaskReader {
     explicit MaskReader(const Material& m) : sampler(TextureSampler::For(m, "stickyMask")) {
         active = sampler.HasImage();
     }
-    float At(Vector2 uv) const { return active ? MaskWeight(sampler.Sample(uv)) : 1.0f; }
+    float At(Vector2 uv) const {
+        if (!active) return 1.0f;
+        const Vector2 t = uv * sampler.scale + sampler.offset;
+        return MaskWeight(SampleAt(sampler.image, sampler.mode, t.x, t.y));
+    }
 };
 
 // ---- brush-texture stamp ------------------------------------------------------
@@ -191,7 +240,7 @@ void TextureStampPass(const BlitContext& ctx) {
                 out[i] = src[i];
                 continue;
             }
-            const Color32 s = Raster::Sample(stamp.brush, b, stamp.brushMode);
+            const Color32 s = SampleAt(stamp.brush, stamp.brushMode, b.x, b.y);
             if (s.a == 0) {
                 out[i] = src[i];
                 continue;

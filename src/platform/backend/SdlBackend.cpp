@@ -35,11 +35,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Settings& settings, std::st
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     b->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   std::max(settings.width, 64), std::max(settings.height, 64), flags);
-    if (!b->window_) {
-        std::string why = std::string("SDL cannot open a window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return fail(why);
-    }
+    // From here on a failure leaves the clean-up to the destructor.
+    if (!b->window_) return fail(std::string("SDL cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(b->window_, std::min(settings.width, 320), std::min(settings.height, 240));
     b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);

@@ -32,6 +32,7 @@ public:
     float farClipPlane = 1000.0f;
     Ref<RenderTexture> targetTexture;  // none: the screen target
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
+    // Its alpha is kept in render textures; the screen is always cleared opaque.
     Color backgroundColor{0.19215687f, 0.3019608f, 0.4745098f, 0.0f};
     float depth = 0.0f;     // cameras render in increasing depth
     int cullingMask = -1;   // layers drawn (bit n = layer n)
