@@ -115,33 +115,37 @@ SceneObject::~SceneObject() {
     components_.clear();
 }
 
+namespace {
+SceneObject& Place(std::unique_ptr<SceneObject> owned, SceneObject* parent);
+}
+
 SceneObject& SceneObject::Create(std::string name, SceneObject* parent) {
-    auto owned = std::make_unique<SceneObject>(std::move(name), false);
-    SceneObject& o = *owned;
-    if (parent) {
-        o.parent_ = parent;
-        parent->children_.push_back(std::move(owned));
-    } else {
-        Scene& scene = Detail::EnsureActiveScene();
-        o.scene_ = &scene;
-        scene.roots_.push_back(std::move(owned));
-    }
-    return o;
+    return Place(std::make_unique<SceneObject>(std::move(name), false), parent);
 }
 
 SceneObject& SceneObject::CreateUI(std::string name, SceneObject* parent) {
-    auto owned = std::make_unique<SceneObject>(std::move(name), true);
-    SceneObject& o = *owned;
+    return Place(std::make_unique<SceneObject>(std::move(name), true), parent);
+}
+
+void SceneObject::AdoptChild(std::unique_ptr<SceneObject> child, SceneObject* parent) {
+    SceneObject& o = *child;
     if (parent) {
         o.parent_ = parent;
-        parent->children_.push_back(std::move(owned));
+        parent->children_.push_back(std::move(child));
     } else {
         Scene& scene = Detail::EnsureActiveScene();
         o.scene_ = &scene;
-        scene.roots_.push_back(std::move(owned));
+        scene.roots_.push_back(std::move(child));
     }
+}
+
+namespace {
+SceneObject& Place(std::unique_ptr<SceneObject> owned, SceneObject* parent) {
+    SceneObject& o = *owned;
+    SceneObject::AdoptChild(std::move(owned), parent);
     return o;
 }
+}  // namespace
 
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
@@ -367,14 +371,7 @@ SceneObject& Instantiate(const SceneObject& original, SceneObject* parent) {
     inst.Fixup();
     copy->SetName(original.Name() + "(Clone)");
     SceneObject& result = *copy;
-    if (parent) {
-        copy->parent_ = parent;
-        parent->children_.push_back(std::move(copy));
-    } else {
-        Scene& scene = Detail::EnsureActiveScene();
-        copy->scene_ = &scene;
-        scene.roots_.push_back(std::move(copy));
-    }
+    SceneObject::AdoptChild(std::move(copy), parent);
     return result;
 }
 

@@ -28,6 +28,8 @@ public:
     static SceneObject& CreateUI(std::string name, SceneObject* parent = nullptr);
 
     explicit SceneObject(std::string name, bool rectTransform = false);
+    // Hands a new, unattached object to its parent (or the active scene as a root).
+    static void AdoptChild(std::unique_ptr<SceneObject> child, SceneObject* parent);
     SceneObject(const SceneObject&) = delete;
     ~SceneObject() override;
 
