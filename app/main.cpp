@@ -6,6 +6,7 @@
 
 #include "platform/backend/Application.h"
 #include "scenes/DemoScene.h"
+#include "scenes/PaintDemoScene.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -20,7 +21,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     Platform::Application app(std::move(*options));
-    if (!app.Boot([] { Tivolanti::Scenes::RegisterDemoScene(); }, Tivolanti::Scenes::DemoSceneName)) return 1;
+    const auto registerScenes = [] {
+        Tivolanti::Scenes::RegisterDemoScene();
+        Tivolanti::Scenes::RegisterPaintDemoScene();
+    };
+    if (!app.Boot(registerScenes, Tivolanti::Scenes::DemoSceneName)) return 1;
     const int code = app.Run();
     std::fputs(app.SummaryText().c_str(), stdout);
     return code;

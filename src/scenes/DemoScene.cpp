@@ -67,6 +67,7 @@ constexpr Color Purple = Hex(0xab6fd6);
 
 constexpr Vector2 TopLeft{0, 1};
 constexpr Vector2 TopCenter{0.5f, 1};
+constexpr Vector2 TopRight{1, 1};
 constexpr Vector2 Center{0.5f, 0.5f};
 constexpr Vector2 Left{0, 0.5f};
 
@@ -544,7 +545,7 @@ void BuildDemoScene(Scene&) {
     controller.timer = &fill;
 
     // Drawings to choose, in a scroll view.
-    UI::Image& shelf = Card(canvasObject, "Drawings", art, CardWhite, TopLeft, {852, -112}, {404, 664});
+    UI::Image& shelf = Card(canvasObject, "Drawings", art, CardWhite, TopRight, {-24, -112}, {404, 664});
     Label(shelf.sceneObject(), "Header", "Pick a drawing", 30, Ink, TextAnchor::MiddleLeft, TopLeft, {24, -12},
           {360, 44}, true);
     SceneObject& viewport =
@@ -603,6 +604,7 @@ void BuildDemoScene(Scene&) {
 
     // A hopping pencil above the card, and the line that says what happened.
     SceneObject& mascot = Place(SceneObject::CreateUI("Mascot", &canvasObject), TopCenter, {0, -104}, {84, 84});
+    mascot.SetAsFirstSibling();  // drops from behind the title
     auto& mascotImage = mascot.AddComponent<UI::Image>();
     mascotImage.sprite = UiSprite("ui/pens/Yellow");
     mascotImage.preserveAspect = true;
