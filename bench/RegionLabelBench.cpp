@@ -32,8 +32,11 @@ struct NamedPicture {
 const NamedPicture kPictures[] = {
     {"Drawing1024x768", [] { return LineArt::Drawing(1024, 768, 120, 1); }},
     {"Drawing2048", [] { return LineArt::Drawing(2048, 2048, 300, 2); }},
+    // One-pixel lines every 3 pixels: 2 x 2 cells, the most runs and regions.
     {"Grid1024x768", [] { return LineArt::Grid(1024, 768, 3); }},
     {"Grid2048", [] { return LineArt::Grid(2048, 2048, 3); }},
+    // Graph paper: lines every 8 pixels.
+    {"GraphPaper2048", [] { return LineArt::Grid(2048, 2048, 8); }},
     {"Spiral1024x768", [] { return LineArt::Spiral(1024, 768, 2); }},
     {"Spiral2048", [] { return LineArt::Spiral(2048, 2048, 2); }},
     {"Specks1024x768", [] { return LineArt::Specks(1024, 768, 20000, 3); }},
@@ -117,8 +120,8 @@ const int kRegistered = [] {
 #endif
     }
     benchmark::RegisterBenchmark("TouchQuery/Drawing2048", BM_TouchQuery, size_t(1))->Arg(20);
-    benchmark::RegisterBenchmark("TouchQuery/Grid2048", BM_TouchQuery, size_t(3))->Arg(20);
-    benchmark::RegisterBenchmark("TouchQuery/Specks2048", BM_TouchQuery, size_t(7))->Arg(20);
+    benchmark::RegisterBenchmark("TouchQuery/GraphPaper2048", BM_TouchQuery, size_t(4))->Arg(20);
+    benchmark::RegisterBenchmark("TouchQuery/Specks2048", BM_TouchQuery, size_t(8))->Arg(20);
     return 0;
 }();
 

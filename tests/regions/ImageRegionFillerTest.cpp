@@ -19,7 +19,7 @@ using RegionTest::MakeTexture;
 
 namespace {
 
-// The covering rule as described, pixel by pixel, with its own scans.
+// The covering rule written out pixel by pixel, with its own scans.
 struct CoverageOracle {
     const std::vector<int32_t>& r;
     int w;

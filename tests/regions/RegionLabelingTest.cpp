@@ -25,7 +25,7 @@ std::vector<int32_t> Indices(const std::vector<std::string>& rows) {
 
 std::vector<int32_t> ToVector(std::span<const int32_t> s) { return {s.begin(), s.end()}; }
 
-// The labelling as the game describes it, step by step, with maps: a first
+// The labelling written out plainly, pixel by pixel, with maps: a first
 // pass with union-find links, compression, flattening, the small-region merge
 // by west scans and a final count. Loops through the border resolve to it.
 struct LiteralLabeling {
@@ -381,7 +381,7 @@ std::vector<std::pair<int32_t, float>> Pairs(const std::vector<ImageRegionPickDa
     return out;
 }
 
-// The query as described: a visit of the clamped window adding 1 / size per
+// The query written out plainly: a visit of the clamped window adding 1 / size per
 // pixel, then a stable sort by weight.
 std::vector<std::pair<int32_t, float>> LiteralTouch(const RegionLabeling& l, int px, int py, int size) {
     auto clampTo = [](int v, int hi) { return std::min(std::max(v, 0), hi); };

@@ -64,7 +64,10 @@ void EngineTest::UseRealContent() {
     Platform::Paths::Configure(paths);
 }
 
-EngineTest::~EngineTest() {
+EngineTest::~EngineTest() { ShutdownEngine(); }
+
+void EngineTest::ShutdownEngine() {
+    if (!engine_) return;
     engine_.reset();
     Platform::PreferenceStore::Close();
     Platform::Clock::SetSource(nullptr);

@@ -46,6 +46,11 @@ protected:
     EngineTest();
     ~EngineTest() override;
 
+    // The engine goes down before the fixture's members, so components that
+    // touch fixture state while they are torn down find it still alive.
+    void TearDown() override { ShutdownEngine(); }
+    void ShutdownEngine();
+
     Platform::Engine& engine() { return *engine_; }
     void Step(float seconds = 1.0f / 60.0f) { engine_->Step(seconds); }
     void StepFrames(int frames, float seconds = 1.0f / 60.0f) { engine_->RunFrames(frames, seconds); }

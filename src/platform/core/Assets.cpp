@@ -10,8 +10,8 @@ struct Entry {
     bool pinned = false;
 };
 std::unordered_map<const Object*, Entry>& Table() {
-    static std::unordered_map<const Object*, Entry> table;
-    return table;
+    static auto* table = new std::unordered_map<const Object*, Entry>;  // outlives other statics
+    return *table;
 }
 }  // namespace
 

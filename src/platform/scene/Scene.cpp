@@ -12,8 +12,9 @@ namespace Platform {
 
 namespace Detail {
 World& TheWorld() {
-    static World world;
-    return world;
+    // Never destroyed: an engine that is itself a static may shut down after other statics.
+    static World* world = new World;
+    return *world;
 }
 
 Scene& EnsureActiveScene() {
