@@ -78,7 +78,8 @@ Texture2D* SandBrushTextures::CreateBrush(int size, uint32_t seed) {
             float alpha = density * (0.5f + 0.5f * grain);
             // Loose grains beyond the edge.
             const float fringe = Mathf::Clamp01(1.0f - std::fabs(r - edge) / 0.22f);
-            if (r < 0.98f && grain > 1.0f - 0.22f * fringe) alpha = std::max(alpha, 0.55f + 0.4f * Hash(x, y, seed ^ 7));
+            if (r < 0.98f && grain > 1.0f - 0.22f * fringe)
+                alpha = std::max(alpha, 0.55f + 0.4f * Hash(x, y, seed ^ 7));
             p.a = Byte(alpha);
         }
     texture->Apply();
@@ -103,8 +104,8 @@ Texture2D* SandBrushTextures::CreateGrainTexture(int size, uint32_t seed) {
             // Grains of one or two pixels: a pixel's own value leans on its 2 x 2 block.
             const float own = Hash(x, y, seed), block = Hash(x / 2, y / 2, seed ^ 0xB10CU);
             const float fine = 0.55f * own + 0.45f * block;
-            const float coarse = ValueNoise(static_cast<float>(x), static_cast<float>(y), static_cast<float>(size) / cells,
-                                            cells, seed ^ 0xC0A5U);
+            const float coarse = ValueNoise(static_cast<float>(x), static_cast<float>(y),
+                                            static_cast<float>(size) / cells, cells, seed ^ 0xC0A5U);
             pixels[static_cast<size_t>(y) * size + x] = {Byte(fine), Byte(coarse), 0, 255};
         }
     texture->Apply();

@@ -6,7 +6,8 @@
 
 void TextureOffsetScaleConfig::Apply() {
     if (auto* renderer = GetComponent<Platform::MeshRenderer>())
-        if (Platform::Material* material = renderer->material(); material && material->HasProperty(texturePropertyName)) {
+        if (Platform::Material* material = renderer->material();
+            material && material->HasProperty(texturePropertyName)) {
             material->SetTextureOffset(texturePropertyName, textureOffset);
             material->SetTextureScale(texturePropertyName, textureScale);
         }

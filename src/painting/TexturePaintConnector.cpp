@@ -27,7 +27,8 @@ int TexturePaintConnector::AddInfluenceActor(colorInfluenceClass* brush) {
     ++totalColorActorId;
     if (totalColorActorId > colorActorArraySize)
         LogError(
-            "TexturePaintConnector tried to assign an Influence Actor but the array is full.  Texture Paint defaults to "
+            "TexturePaintConnector tried to assign an Influence Actor but the array is full.  Texture Paint defaults "
+            "to "
             "a maximum of 128 actors cached in the array.  If you need to use more than 128 actors, change the "
             "TexturePaintConnector script variable colorActorArraySize to a larger value.");
     return std::clamp(totalColorActorId, 0, colorActorArraySize);

@@ -75,6 +75,8 @@ void TexturePaintScript::Awake() {
 }
 
 void TexturePaintScript::Start() {
+    colorRenderTextureSource = colorRenderTextureDestination = nullptr;
+    cpuColorTexture = nullptr;
     myTransform = &transform();
     myPosition = transform().position();
     myScale = transform().lossyScale();
@@ -90,8 +92,10 @@ void TexturePaintScript::Start() {
         }
     }
     TexturePaintShaders::Register();
-    if (useGpuMethod) CreateGpuResources();
-    else CreateCpuResources();
+    if (useGpuMethod)
+        CreateGpuResources();
+    else
+        CreateCpuResources();
     CreateMaterials();
 
     rememberedColorDissipation_ = colorDissipation;
@@ -106,7 +110,7 @@ void TexturePaintScript::Start() {
     if (colorUpdateFPS > 0 && !syncWithUpdate)
         InvokeRepeating(useGpuMethod ? UpdateMessage : UpdateCpuMessage, FirstTimerDelay, 1.0f / colorUpdateFPS);
     ScheduleFading();
-    started_ = true;
+    owned_.started = true;
 }
 
 void TexturePaintScript::CreateGpuResources() {
@@ -116,7 +120,7 @@ void TexturePaintScript::CreateGpuResources() {
         rt->filterMode = FilterMode::Point;
         rt->wrapMode = TextureWrapMode::Clamp;
         rt->Create();
-        ownedAssets_.emplace_back(rt);
+        owned_.assets.emplace_back(rt);
         return rt;
     };
     colorRenderTextureSource = target("TexturePaintColorSource");
@@ -128,7 +132,7 @@ void TexturePaintScript::CreateCpuResources() {
     auto* texture = AssetRegistry::Create<Texture2D>(side, side, "TexturePaintColorCPU");
     texture->filterMode = FilterMode::Point;
     texture->wrapMode = TextureWrapMode::Clamp;
-    ownedAssets_.emplace_back(texture);
+    owned_.assets.emplace_back(texture);
     cpuColorTexture = texture;
 }
 
@@ -139,7 +143,7 @@ Material* TexturePaintScript::MakeMaterial(const std::string& shaderName) {
         return nullptr;
     }
     auto* material = AssetRegistry::Create<Material>(shader, shaderName);
-    ownedAssets_.emplace_back(material);
+    owned_.assets.emplace_back(material);
     return material;
 }
 
@@ -158,7 +162,7 @@ void TexturePaintScript::CreateMaterials() {
     auto* buffer = AssetRegistry::Create<Texture2D>(BatchSize, BatchRows, "TexturePaintBatchBuffer");
     buffer->filterMode = FilterMode::Point;
     buffer->wrapMode = TextureWrapMode::Clamp;
-    ownedAssets_.emplace_back(buffer);
+    owned_.assets.emplace_back(buffer);
     tempStorageBufferTexture = buffer;
 }
 
@@ -192,7 +196,8 @@ void TexturePaintScript::BindDisplayMaterial() {
 void TexturePaintScript::InitializeContent() {
     const bool fromTexture = useStartColorTexture && startingColorTextureSource;
     if (!useGpuMethod) {
-        if (fromTexture) ClearColorBufferToTexture(startingColorTextureSource.Get());
+        if (fromTexture)
+            ClearColorBufferToTexture(startingColorTextureSource.Get());
         else if (Texture2D* cpu = cpuColorTexture.Get()) {
             std::ranges::fill(cpu->Pixels(), startingColor.ToColor32());
             cpu->Apply();
@@ -229,13 +234,16 @@ void TexturePaintScript::BindConstantShaderInputs() {
         m->SetFloat("dissipation", currentDissipation_);
         m->SetColor("dissipationColor", colorDissipateTo);
     }
-    if (Material* m = colorDissipationTexMat.Get()) m->SetTexture("dissipationTex", colorDissipationTextureSource.Get());
+    if (Material* m = colorDissipationTexMat.Get())
+        m->SetTexture("dissipationTex", colorDissipationTextureSource.Get());
 }
 
 void TexturePaintScript::ScheduleFading() {
     if (useGpuMethod) {
-        if (useColorDissipationTexture) InvokeRepeating(DissipateTexMessage, FirstTimerDelay, DissipationInterval);
-        else if (useColorDissipation) InvokeRepeating(DissipateMessage, FirstTimerDelay, DissipationInterval);
+        if (useColorDissipationTexture)
+            InvokeRepeating(DissipateTexMessage, FirstTimerDelay, DissipationInterval);
+        else if (useColorDissipation)
+            InvokeRepeating(DissipateMessage, FirstTimerDelay, DissipationInterval);
     } else if (useColorDissipation) {
         InvokeRepeating(DissipateCpuMessage, FirstTimerDelay, DissipationInterval);
     }
@@ -244,10 +252,10 @@ void TexturePaintScript::ScheduleFading() {
 void TexturePaintScript::OnDestroy() { ReleaseResources(); }
 
 void TexturePaintScript::ReleaseResources() {
-    for (auto& asset : ownedAssets_)
+    for (auto& asset : owned_.assets)
         if (Object* object = asset.Get()) AssetRegistry::Delete(object);
-    ownedAssets_.clear();
-    started_ = false;
+    owned_.assets.clear();
+    owned_.started = false;
 }
 
 Texture* TexturePaintScript::PaintTexture() const {
@@ -262,8 +270,10 @@ void TexturePaintScript::Update() {
 }
 
 void TexturePaintScript::ForceColorUpdate() {
-    if (useGpuMethod) UpdateColor();
-    else UpdateColorCPU();
+    if (useGpuMethod)
+        UpdateColor();
+    else
+        UpdateColorCPU();
 }
 
 bool TexturePaintScript::AccumulateUpdateDelay() {
@@ -274,7 +284,7 @@ bool TexturePaintScript::AccumulateUpdateDelay() {
 }
 
 void TexturePaintScript::UpdateColor() {
-    if (!started_) return;
+    if (!owned_.started) return;
     if (!useGpuMethod) {
         UpdateColorCPU();
         return;
@@ -285,7 +295,7 @@ void TexturePaintScript::UpdateColor() {
 }
 
 void TexturePaintScript::UpdateColorCPU() {
-    if (!started_) return;
+    if (!owned_.started) return;
     if (useGpuMethod) {
         UpdateColor();
         return;
@@ -408,7 +418,9 @@ void TexturePaintScript::FlushBatch(bool partial) {
     for (size_t i = 0; i < pixels.size() && i < tempStorageArray.size(); ++i)
         pixels[i] = tempStorageArray[i].ToColor32();
     buffer->Apply();
-    Material* m = used <= 4 ? impulseLocation4Mat.Get() : used <= 8 ? impulseLocation8Mat.Get() : impulseLocationMat.Get();
+    Material* m = used <= 4   ? impulseLocation4Mat.Get()
+                  : used <= 8 ? impulseLocation8Mat.Get()
+                              : impulseLocationMat.Get();
     RunStamp(m);
 }
 
@@ -438,8 +450,10 @@ void TexturePaintScript::RunPasses(Material* material, const RectInt& bounds) {
         RenderTexture* destination = colorRenderTextureDestination.Get();
         if (!source || !destination) return;
         Graphics::Blit(source, destination, material, -1, bounds);
-        if (Material* copy = blitMaterial.Get()) Graphics::Blit(destination, source, copy, -1, bounds);
-        else Graphics::Blit(destination, source);
+        if (Material* copy = blitMaterial.Get())
+            Graphics::Blit(destination, source, copy, -1, bounds);
+        else
+            Graphics::Blit(destination, source);
         return;
     }
     Texture2D* cpu = cpuColorTexture.Get();
@@ -454,17 +468,17 @@ void TexturePaintScript::RunPasses(Material* material, const RectInt& bounds) {
 // ---- fading, clearing, settings ---------------------------------------------------------
 
 void TexturePaintScript::DissipateColor() {
-    if (!started_ || !useGpuMethod || FadeChangesNothing(currentDissipation_)) return;
+    if (!owned_.started || !useGpuMethod || FadeChangesNothing(currentDissipation_)) return;
     RunFullPass(colorDissipationMat.Get());
 }
 
 void TexturePaintScript::DissipateColorTex() {
-    if (!started_ || !useGpuMethod || FadeChangesNothing(currentDissipation_)) return;
+    if (!owned_.started || !useGpuMethod || FadeChangesNothing(currentDissipation_)) return;
     RunFullPass(colorDissipationTexMat.Get());
 }
 
 void TexturePaintScript::DissipateColorCPU() {
-    if (!started_ || useGpuMethod || FadeChangesNothing(currentDissipation_)) return;
+    if (!owned_.started || useGpuMethod || FadeChangesNothing(currentDissipation_)) return;
     RunFullPass(colorDissipationMat.Get());
 }
 
@@ -497,8 +511,8 @@ void TexturePaintScript::ClearColorBufferToTexture(Texture* texture) {
 
 void TexturePaintScript::ChangeColorStrength(float value) {
     colorStrength = value;
-    for (Material* m : {impulseLocationMat.Get(), impulseLocation4Mat.Get(), impulseLocation8Mat.Get(),
-                        impulseLocationTexMat.Get()})
+    for (Material* m :
+         {impulseLocationMat.Get(), impulseLocation4Mat.Get(), impulseLocation8Mat.Get(), impulseLocationTexMat.Get()})
         if (m) m->SetFloat("globalStrength", value);
 }
 
@@ -523,14 +537,16 @@ void TexturePaintScript::ChangeColorDissipateTo(Color color) {
 }
 
 void TexturePaintScript::ChangeColorDissipationBool(bool on) {
-    if (on) colorDissipation = rememberedColorDissipation_;
-    else rememberedColorDissipation_ = colorDissipation;
+    if (on)
+        colorDissipation = rememberedColorDissipation_;
+    else
+        rememberedColorDissipation_ = colorDissipation;
     useColorDissipation = on;
     currentDissipation_ = on ? colorDissipation : 0.0f;
     for (Material* m : {colorDissipationMat.Get(), colorDissipationTexMat.Get()})
         if (m) m->SetFloat("dissipation", currentDissipation_);
     // Switching fading on later than the start still needs its timer.
-    if (on && started_ && !IsInvoking(DissipateMessage) && !IsInvoking(DissipateTexMessage) &&
+    if (on && owned_.started && !IsInvoking(DissipateMessage) && !IsInvoking(DissipateTexMessage) &&
         !IsInvoking(DissipateCpuMessage))
         ScheduleFading();
 }

@@ -87,7 +87,7 @@ public:
     // The painting as it is shown: the source target on the GPU path, the
     // CPU texture on the fallback path.
     Platform::Texture* PaintTexture() const;
-    bool IsStarted() const { return started_; }
+    bool IsStarted() const { return owned_.started; }
     // Fading amount currently handed to the fade passes.
     float CurrentDissipation() const { return currentDissipation_; }
 
@@ -148,8 +148,17 @@ private:
     void ScheduleFading();
     void ReleaseResources();
 
+    // What this surface made: a copy of the component (Instantiate) starts
+    // afresh and makes its own.
+    struct Owned {
+        std::vector<Platform::Ref<Platform::Object>> assets;
+        bool started = false;
+        Owned() = default;
+        Owned(const Owned&) {}
+        Owned& operator=(const Owned&) { return *this; }
+    };
+
     float currentDissipation_ = 0;
     float rememberedColorDissipation_ = 0;
-    bool started_ = false;
-    std::vector<Platform::Ref<Platform::Object>> ownedAssets_;
+    Owned owned_;
 };

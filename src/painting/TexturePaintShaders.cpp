@@ -88,7 +88,7 @@ inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t f) {
 
 // One sample of an image at a texture coordinate (inlined: the stamps take
 // two per pixel). Coordinates far outside the image are treated as its edge.
-inline Color32 SampleAt(const RasterImage& img, SampleMode mode, float u, float v) {
+[[gnu::always_inline]] inline Color32 SampleAt(const RasterImage& img, SampleMode mode, float u, float v) {
     u = std::clamp(u, -1e6f, 1e6f), v = std::clamp(v, -1e6f, 1e6f);
     const float tu = u * static_cast<float>(img.width), tv = v * static_cast<float>(img.height);
     if (mode == SampleMode::Point)
@@ -104,6 +104,12 @@ inline Color32 SampleAt(const RasterImage& img, SampleMode mode, float u, float 
     const uint32_t top = Lerp2(bits(r0[x0]), bits(r0[x1]), std::min<uint32_t>(fx, 256));
     const uint32_t bottom = Lerp2(bits(r1[x0]), bits(r1[x1]), std::min<uint32_t>(fx, 256));
     return std::bit_cast<Color32>(Lerp2(top, bottom, std::min<uint32_t>(fy, 256)));
+}
+
+[[gnu::always_inline]] inline Color32 SampleAt(const TextureSampler& s, Vector2 uv) {
+    if (!s.HasImage()) return s.fallback;
+    const Vector2 t = uv * s.scale + s.offset;
+    return SampleAt(s.image, s.mode, t.x, t.y);
 }
 
 // How strongly a sticky mask pixel holds sand: any channel set counts.
@@ -409,7 +415,8 @@ void BlitPassKernel(const BlitContext& ctx) {
     }
     for (int y = ctx.rect.y; y < ctx.rect.yMax(); ++y) {
         Color32* row = ctx.target.Row(y);
-        for (int x = ctx.rect.x; x < ctx.rect.xMax(); ++x) row[x] = img.Valid() ? ctx.source.Sample(ctx.UV(x, y)) : Color32{};
+        for (int x = ctx.rect.x; x < ctx.rect.xMax(); ++x)
+            row[x] = img.Valid() ? ctx.source.Sample(ctx.UV(x, y)) : Color32{};
     }
 }
 
@@ -417,11 +424,12 @@ void BlitPassKernel(const BlitContext& ctx) {
 
 // The painting as poured sand: partial coverage shows as a share of whole
 // grains (the grain texture is the threshold), every grain is a little
-// lighter or darker than the pen, and the glitter maps add sparkling grains.
+// lighter or darker than the pen, the coverage is lit from the upper left as
+// a low relief, and the glitter maps add sparkling grains.
 FragmentBinder SandSurfaceFragment() {
     return [](const Material& m, const Texture* source) -> FragmentProgram {
+        // Sampled as the painting says (render targets are point filtered).
         TextureSampler paint = TextureSampler::Main(m, source);
-        paint.mode = SampleMode::Bilinear;
         paint.fallback = {0, 0, 0, 0};
         TextureSampler grain = TextureSampler::For(m, "_GrainTex");
         grain.fallback = {128, 128, 128, 255};
@@ -430,36 +438,50 @@ FragmentBinder SandSurfaceFragment() {
         TextureSampler normal = TextureSampler::For(m, "_NormalMap");
         const Color tint = m.GetColor("_Color");
         const float contrast = m.GetFloat("_GrainContrast");
+        const float relief = m.GetFloat("_Relief");
         const float sparkle = m.GetFloat("_Glitter");
+        const Vector2 texel = paint.HasImage() ? Vector2(1.5f / static_cast<float>(paint.image.width),
+                                                         1.5f / static_cast<float>(paint.image.height)) *
+                                                     paint.scale
+                                               : Vector2(0, 0);
         return [=](const FragmentSpan& span, Color32* out) {
-            Color32 p[Raster::MaxSpan], g[Raster::MaxSpan];
-            paint.SampleSpan(span.uv, span.count, p);
-            grain.SampleSpan(span.uv, span.count, g);
             for (int i = 0; i < span.count; ++i) {
-                if (p[i].a == 0) {
+                const Vector2 uv = span.uv[i];
+                const Color32 p = SampleAt(paint, uv);
+                if (p.a == 0) {
                     out[i] = {0, 0, 0, 0};
                     continue;
                 }
-                const float n = g[i].r * (1.0f / 255.0f);
-                const float a = p[i].a * (1.0f / 255.0f);
+                const Color32 g = SampleAt(grain, uv);
+                const float n = g.r * (1.0f / 255.0f), coarse = g.g * (1.0f / 255.0f);
+                const float a = p.a * (1.0f / 255.0f);
                 // A grain shows once the coverage passes its threshold.
                 const float alpha = Mathf::Clamp01((a - (1.0f - n) * 0.85f) * 5.0f + 0.15f * a) * tint.a;
-                const float shade = 1.0f + contrast * (n - 0.5f) + contrast * 0.5f * (g[i].g / 255.0f - 0.5f);
-                float r = p[i].r * (1.0f / 255.0f) * shade * tint.r;
-                float gg = p[i].g * (1.0f / 255.0f) * shade * tint.g;
-                float b = p[i].b * (1.0f / 255.0f) * shade * tint.b;
+                if (alpha <= 0) {
+                    out[i] = {0, 0, 0, 0};
+                    continue;
+                }
+                float shade = 1.0f + contrast * (n - 0.5f) + 0.5f * contrast * (coarse - 0.5f);
+                if (relief > 0) {
+                    const float upLeft = SampleAt(paint, {uv.x - texel.x, uv.y + texel.y}).a * (1.0f / 255.0f);
+                    const float downRight = SampleAt(paint, {uv.x + texel.x, uv.y - texel.y}).a * (1.0f / 255.0f);
+                    shade += relief * (downRight - upLeft) * (0.5f + n);
+                }
+                float r = p.r * (1.0f / 255.0f) * shade * tint.r;
+                float gg = p.g * (1.0f / 255.0f) * shade * tint.g;
+                float b = p.b * (1.0f / 255.0f) * shade * tint.b;
                 if (sparkle > 0 && specular.HasImage()) {
-                    const Color32 s = specular.Sample(span.uv[i]);
+                    const Color32 s = SampleAt(specular, uv);
                     if (s.r > 0) {
-                        const Color32 nm = normal.Sample(span.uv[i]);
+                        const Color32 nm = SampleAt(normal, uv);
                         const float nx = nm.a / 127.5f - 1.0f, ny = nm.g / 127.5f - 1.0f;
                         // Light from the upper left.
                         const float lit = Mathf::Clamp01(0.35f - 0.7f * nx + 0.7f * ny);
-                        const float k = sparkle * (s.r / 255.0f) * lit * lit;
+                        const float k = sparkle * (s.r / 255.0f) * lit * lit * alpha;
                         r += (1.0f - r) * k, gg += (1.0f - gg) * k, b += (1.0f - b) * k;
                     }
                 }
-                out[i] = Color(r, gg, b, alpha).ToColor32();
+                out[i] = {ToByte(r), ToByte(gg), ToByte(b), ToByte(alpha)};
             }
         };
     };
@@ -480,32 +502,39 @@ void TexturePaintShaders::Register() {
     static bool done = false;
     if (done) return;
     done = true;
-    const std::vector<ShaderProperty> batch = {Tex("fluidTex"),       Tex("tempStorageBuffer"), Flt("halfStorageRDX", 0),
-                                               Flt("globalStrength", 1), Tex("stickyMask"),  Tex("_MainTex")};
+    const std::vector<ShaderProperty> batch = {Tex("fluidTex"),          Tex("tempStorageBuffer"),
+                                               Flt("halfStorageRDX", 0), Flt("globalStrength", 1),
+                                               Tex("stickyMask"),        Tex("_MainTex")};
     Shader::Register(Kernel(ImpulseLocationShader, batch, BatchStampPass(16)));
     Shader::Register(Kernel(ImpulseLocation4Shader, batch, BatchStampPass(4)));
     Shader::Register(Kernel(ImpulseLocation8Shader, batch, BatchStampPass(8)));
-    Shader::Register(Kernel(ImpulseLocationTexShader,
-                            {Tex("fluidTex"), Tex("colorTexMask"), Tex("stickyMask"), Vec("textureData"),
-                             Col("modColor", {1, 1, 1, 1}), Mat("rotationMatrix"), Flt("globalStrength", 1),
-                             Tex("_MainTex")},
-                            TextureStampPass));
+    Shader::Register(
+        Kernel(ImpulseLocationTexShader,
+               {Tex("fluidTex"), Tex("colorTexMask"), Tex("stickyMask"), Vec("textureData"),
+                Col("modColor", {1, 1, 1, 1}), Mat("rotationMatrix"), Flt("globalStrength", 1), Tex("_MainTex")},
+               TextureStampPass));
     Shader::Register(Kernel(InitializeToValueShader, {Col("initialValue"), Tex("_MainTex")}, InitializeToValuePass));
     Shader::Register(
         Kernel(InitializeToTextureShader, {Tex("initialTexture"), Tex("_MainTex")}, InitializeToTexturePass));
     Shader::Register(Kernel(ColorDissipationShader,
                             {Tex("fluidTex"), Flt("dissipation", 0), Col("dissipationColor"), Tex("_MainTex")},
                             DissipationPass));
-    Shader::Register(Kernel(ColorDissipationTexShader,
-                            {Tex("fluidTex"), Flt("dissipation", 0), Col("dissipationColor"), Tex("dissipationTex"),
-                             Tex("_MainTex")},
-                            DissipationTexPass));
+    Shader::Register(Kernel(
+        ColorDissipationTexShader,
+        {Tex("fluidTex"), Flt("dissipation", 0), Col("dissipationColor"), Tex("dissipationTex"), Tex("_MainTex")},
+        DissipationTexPass));
     Shader::Register(Kernel(BlitShader, {Tex("_MainTex")}, BlitPassKernel));
 
     ShaderDescription sand;
     sand.name = SandSurfaceShader;
-    sand.properties = {Tex("_MainTex"),     Tex("_GrainTex"),  Tex("_SpecularMap"), Tex("_NormalMap"),
-                       Col("_Color", {1, 1, 1, 1}), Flt("_GrainContrast", 0.35f), Flt("_Glitter", 0.8f)};
+    sand.properties = {Tex("_MainTex"),
+                       Tex("_GrainTex"),
+                       Tex("_SpecularMap"),
+                       Tex("_NormalMap"),
+                       Col("_Color", {1, 1, 1, 1}),
+                       Flt("_GrainContrast", 0.5f),
+                       Flt("_Relief", 0.6f),
+                       Flt("_Glitter", 0.8f)};
     sand.fragment = SandSurfaceFragment();
     sand.blend = BlendMode::Alpha;
     sand.renderQueue = RenderQueue::Transparent;

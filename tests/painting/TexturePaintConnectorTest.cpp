@@ -1,11 +1,10 @@
-#include "painting/TexturePaintConnector.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "PaintTestSupport.h"
+#include "painting/TexturePaintConnector.h"
 
 using namespace Platform;
 using namespace PaintTest;

@@ -1,11 +1,10 @@
-#include "painting/TexturePaintScript.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "PaintTestSupport.h"
+#include "painting/TexturePaintScript.h"
 #include "platform/core/Time.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/physics/Physics.h"
@@ -105,7 +104,7 @@ TEST_F(TexturePaintScriptTest, MissingShaderAndSlotAreLoggedAndPaintingGoesOn) {
         p.impulseTextureShaderName = "TexturePaint/NoSuchShader";
         p.materialTextureSlot = "_NoSuchSlot";
     });
-    MakeActor({0, 0, 0}, SolidBrush(), Color::Red());              // needs the missing shader
+    MakeActor({0, 0, 0}, SolidBrush(), Color::Red());                   // needs the missing shader
     MakeActor({-2.5f, 0, 0}, nullptr, Color::Blue(), 1.0f, 2, "Disc");  // batched
     Settle();
     EXPECT_TRUE(log_.Contains(
@@ -150,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cadences, UpdateDelayCadence,
     ::testing::Values(CadenceCase{0.066f, 0.016f, 13, {5, 9, 13}},  // 0.08, leaving 0.014; then 0.078 ...
                       CadenceCase{0.133f, 0.016f, 17, {9, 17}},     // thin pen
-                      CadenceCase{0.066f, 0.2f, 4, {1, 2, 3, 4}},    // long frames: one cycle per call, no more
+                      CadenceCase{0.066f, 0.2f, 4, {1, 2, 3, 4}},   // long frames: one cycle per call, no more
                       CadenceCase{0.0f, 0.016f, 3, {1, 2, 3}}));
 
 TEST_F(TexturePaintScriptTest, TheRemainderCarriesOverToTheNextCycle) {
@@ -190,17 +189,16 @@ TEST_P(StampEdgeRules, EndOrSkipTheCycleAsTheEdgeDecides) {
     EXPECT_EQ(PixelOf(s, 32, 32).r == 255, c.secondStamps);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, StampEdgeRules,
-    ::testing::Values(
-        // local x = -10 gives u = 1 exactly; size 3 passes the distance test (7.42 + 3 > 10).
-        EdgeCase{"UEqualsOneEndsTheCycle", {-10, 0, 0}, 3.0f, false, false},
-        EdgeCase{"VEqualsOneEndsTheCycle", {0, 0, -10}, 3.0f, false, false},
-        EdgeCase{"JustInsideStamps", {-9.9f, 0, 0}, 3.0f, true, true},
-        EdgeCase{"ZeroIsInside", {10, 0, 0}, 3.0f, true, true},
-        // 7.42 + 1 < 9: too far, skipped, and the cycle goes on.
-        EdgeCase{"TooFarIsSkipped", {0, 0, 9}, 1.0f, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edges, StampEdgeRules,
+                         ::testing::Values(
+                             // local x = -10 gives u = 1 exactly; size 3 passes the distance test (7.42 + 3 > 10).
+                             EdgeCase{"UEqualsOneEndsTheCycle", {-10, 0, 0}, 3.0f, false, false},
+                             EdgeCase{"VEqualsOneEndsTheCycle", {0, 0, -10}, 3.0f, false, false},
+                             EdgeCase{"JustInsideStamps", {-9.9f, 0, 0}, 3.0f, true, true},
+                             EdgeCase{"ZeroIsInside", {10, 0, 0}, 3.0f, true, true},
+                             // 7.42 + 1 < 9: too far, skipped, and the cycle goes on.
+                             EdgeCase{"TooFarIsSkipped", {0, 0, 9}, 1.0f, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TexturePaintScriptTest, WillUpdateColorActorComesBeforeTheStampIsDrawn) {
     auto& s = MakeSurface();
@@ -403,6 +401,29 @@ TEST_F(TexturePaintScriptTest, AClearAfterDeviceLossRestoresTheTargets) {
     EXPECT_EQ(CountPainted(s), 0);
     s.ForceColorUpdate();
     EXPECT_GT(PixelOf(s, 32, 32).a, 0);
+}
+
+TEST_F(TexturePaintScriptTest, ACopyOfAStartedSurfacePaintsOnItsOwnTargets) {
+    auto& original = MakeSurface();
+    MakeActor({0, 0, 0}, SolidBrush());
+    Settle();
+    TexturePaintScript* copy = nullptr;
+    {
+        ConstructionScope scope;
+        copy = &Instantiate(original);
+    }
+    Settle();
+    ASSERT_TRUE(copy->IsStarted());
+    EXPECT_NE(copy->colorRenderTextureSource.Get(), original.colorRenderTextureSource.Get());
+    copy->ForceColorUpdate();
+    EXPECT_GT(PixelOf(*copy, 32, 32).a, 0);
+    EXPECT_EQ(PixelOf(original, 32, 32).a, 0);
+    Object::Destroy(&copy->sceneObject());
+    Step();
+    ASSERT_NE(original.colorRenderTextureSource.Get(), nullptr) << "the copy took only its own targets along";
+    ASSERT_NE(original.impulseLocationTexMat.Get(), nullptr);
+    original.ForceColorUpdate();
+    EXPECT_GT(PixelOf(original, 32, 32).a, 0);
 }
 
 // ---- fading ---------------------------------------------------------------------------

@@ -1,9 +1,9 @@
-#include "painting/TexturePaintShaders.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
+
+#include "painting/TexturePaintShaders.h"
 
 #define GLM_FORCE_XYZW_ONLY
 #include <glm/gtc/matrix_transform.hpp>
@@ -25,7 +25,8 @@ public:
     float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
     int Int(int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); }
     Color32 RandomPixel() {
-        return {uint8_t(Int(0, 255)), uint8_t(Int(0, 255)), uint8_t(Int(0, 255)), uint8_t(Int(0, 3) == 0 ? 0 : Int(0, 255))};
+        return {uint8_t(Int(0, 255)), uint8_t(Int(0, 255)), uint8_t(Int(0, 255)),
+                uint8_t(Int(0, 3) == 0 ? 0 : Int(0, 255))};
     }
 
     RenderTexture* RandomPainting(int w, int h) {
@@ -102,8 +103,10 @@ public:
             Graphics::Blit(source, full, m, -1);
             ASSERT_TRUE(Graphics::CopyTexture(source, limited));
             const RectInt bounds = TexturePaintShaders::StampBounds(*m, w, h);
-            if (bounds.Empty()) ++empty;
-            else Graphics::Blit(source, limited, m, -1, bounds);
+            if (bounds.Empty())
+                ++empty;
+            else
+                Graphics::Blit(source, limited, m, -1, bounds);
             const auto a = PixelsOf(full), b = PixelsOf(limited);
             for (size_t i = 0; i < a.size(); ++i)
                 ASSERT_EQ(a[i], b[i]) << "trial " << trial << " pixel " << i % size_t(w) << "," << i / size_t(w)
@@ -163,17 +166,21 @@ TEST_F(TexturePaintShadersTest, BatchDiscsCoverTheirWholeCircle) {
         Graphics::Blit(painting, out, m);
         // Decoded as the kernel sees them; in target pixels the radius doubles.
         const Color32 p = buffer->GetPixel32(0, 0), r = buffer->GetPixel32(0, 2);
-        const Vector2 c = TexturePaintShaders::StampToTarget(
-            {TexturePaintScript::DecodeFloatRG(p.r / 255.0f, p.g / 255.0f),
-             TexturePaintScript::DecodeFloatRG(p.b / 255.0f, p.a / 255.0f)});
+        const Vector2 c =
+            TexturePaintShaders::StampToTarget({TexturePaintScript::DecodeFloatRG(p.r / 255.0f, p.g / 255.0f),
+                                                TexturePaintScript::DecodeFloatRG(p.b / 255.0f, p.a / 255.0f)});
         const float rad = 2 * TexturePaintScript::DecodeFloatRG(r.r / 255.0f, r.g / 255.0f) * side;
         const auto px = PixelsOf(out);
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
                 const float d = std::hypot(x + 0.5f - c.x * side, y + 0.5f - c.y * side);
                 const uint8_t a = px[size_t(y) * size_t(side) + size_t(x)].a;
-                if (d < rad - 0.05f) ASSERT_GT(a, 0) << trial << ": " << x << "," << y << " d " << d << " r " << rad;
-                if (d > rad + 0.05f) ASSERT_EQ(a, 0) << trial << ": " << x << "," << y << " d " << d << " r " << rad;
+                if (d < rad - 0.05f) {
+                    ASSERT_GT(a, 0) << trial << ": " << x << "," << y << " d " << d << " r " << rad;
+                }
+                if (d > rad + 0.05f) {
+                    ASSERT_EQ(a, 0) << trial << ": " << x << "," << y << " d " << d << " r " << rad;
+                }
             }
     }
 }

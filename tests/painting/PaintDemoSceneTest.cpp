@@ -1,0 +1,179 @@
+// The painting scene end to end: taps peel regions, a pen pours across the
+// whole drawing, and sand lands only inside the peeled regions.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "PaintTestSupport.h"
+#include "platform/backend/Application.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/Renderer.h"
+#include "platform/input/ScriptedInput.h"
+#include "regions/ImageRegionFiller.h"
+#include "regions/ImageRegionProcessor.h"
+#include "scenes/PaintDemoScene.h"
+
+using namespace Platform;
+using namespace PaintTest;
+
+namespace {
+
+class PaintDemoSceneTest : public TestSupport::EngineTest {
+protected:
+    PaintDemoSceneTest() : input(engine()) {
+        UseRealContent();
+        Renderer::SetScreenSize(1280, 800);
+        Tivolanti::Scenes::RegisterPaintDemoScene();
+        SceneManager::LoadScene(Tivolanti::Scenes::PaintDemoSceneName);
+        StepSeconds(0.4f);  // starts, hands the pen over, wires the sticky mask
+        surface = SceneObject::FindObjectOfType<TexturePaintScript>();
+        processor = SceneObject::FindObjectOfType<ImageRegionProcessor>();
+        if (SceneObject* o = SceneObject::Find("PeeledRegions")) peeled = o->GetComponent<ImageRegionFiller>();
+        camera = Camera::main();
+    }
+
+    // Screen point of a texture coordinate of the drawing.
+    Vector2 ScreenOf(Vector2 uv) const {
+        const Vector3 size = surface->myBoundsSize / surface->transform().lossyScale();
+        const Vector3 local{(0.5f - uv.x) * size.x, 0, (0.5f - uv.y) * size.z};
+        const Vector3 s = camera->WorldToScreenPoint(surface->transform().TransformPoint(local));
+        return {s.x, s.y};
+    }
+    Vector2 ScreenOfObject(const char* name) const {
+        const Vector3 s = camera->WorldToScreenPoint(SceneObject::Find(name)->transform().position());
+        return {s.x, s.y};
+    }
+
+    // The largest regions that do not touch the picture's edge, each with a
+    // pixel deep inside it.
+    std::map<int, Vector2Int> InnerRegions(int count) {
+        const auto labels = processor->PixelRegions();
+        const int w = processor->Image()->width(), h = processor->Image()->height();
+        std::set<int> outside;
+        for (int x = 0; x < w; ++x) outside.insert({labels[size_t(x)], labels[size_t((h - 1) * w + x)]});
+        for (int y = 0; y < h; ++y) outside.insert({labels[size_t(y * w)], labels[size_t(y * w + w - 1)]});
+        std::vector<std::pair<int, int>> bySize;
+        const auto& sizes = processor->RegionSizes();
+        for (int r = 1; r < int(sizes.size()); ++r)
+            if (!outside.count(r) && sizes[size_t(r)] > 0) bySize.push_back({sizes[size_t(r)], r});
+        std::sort(bySize.rbegin(), bySize.rend());
+        std::map<int, Vector2Int> chosen;
+        constexpr int k = 12;
+        for (auto [size, region] : bySize) {
+            if (int(chosen.size()) == count) break;
+            for (int y = k; y < h - k && !chosen.count(region); y += 3)
+                for (int x = k; x < w - k; x += 3) {
+                    if (labels[size_t(y * w + x)] != region) continue;
+                    bool inside = true;
+                    for (int dy = -k; dy <= k && inside; dy += 2)
+                        for (int dx = -k; dx <= k && inside; dx += 2)
+                            inside = labels[size_t((y + dy) * w + x + dx)] == region;
+                    if (inside) {
+                        chosen[region] = {x, y};
+                        break;
+                    }
+                }
+        }
+        return chosen;
+    }
+
+    // Back and forth over the whole drawing, `rows` strokes.
+    void PourRows(const char* pen, float from, float to, int rows) {
+        input.Tap(ScreenOfObject(pen));
+        for (int i = 0; i < rows; ++i) {
+            const float v = from + (to - from) * (rows == 1 ? 0.5f : float(i) / float(rows - 1));
+            const bool ltr = i % 2 == 0;
+            input.Drag({ScreenOf({ltr ? 0.03f : 0.97f, v}), ScreenOf({ltr ? 0.97f : 0.03f, v})}, 90);
+        }
+    }
+
+    bool MaskHoldsSandNear(Vector2 uv) const {
+        const Texture2D* mask = peeled->TargetTexture();
+        const float px = uv.x * mask->width() - 0.5f, py = uv.y * mask->height() - 0.5f;
+        const int x0 = int(std::floor(px)), y0 = int(std::floor(py));
+        for (int y = y0; y <= y0 + 1; ++y)
+            for (int x = x0; x <= x0 + 1; ++x)
+                if (x >= 0 && y >= 0 && x < mask->width() && y < mask->height() && mask->GetPixel32(x, y).a > 0)
+                    return true;
+        return false;
+    }
+
+    ScriptedInput input;
+    TexturePaintScript* surface = nullptr;
+    ImageRegionProcessor* processor = nullptr;
+    ImageRegionFiller* peeled = nullptr;
+    Camera* camera = nullptr;
+};
+
+TEST_F(PaintDemoSceneTest, SandLandsOnlyInsidePeeledRegions) {
+    ASSERT_NE(surface, nullptr);
+    ASSERT_NE(processor, nullptr);
+    ASSERT_NE(peeled, nullptr);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(surface->impulseLocationTexMat->GetTexture("stickyMask"), peeled->TargetTexture());
+    ASSERT_EQ(surface->dynamicInputArrayLength, 1) << "the pen is handed over";
+
+    // Peel three regions with the peeler (selected at start).
+    const auto regions = InnerRegions(5);
+    ASSERT_EQ(regions.size(), 5u);
+    const int imageWidth = processor->Image()->width(), imageHeight = processor->Image()->height();
+    for (auto [region, pixel] : regions)
+        input.Tap(ScreenOf({(pixel.x + 0.5f) / imageWidth, (pixel.y + 0.5f) / imageHeight}));
+    for (auto [region, pixel] : regions) EXPECT_TRUE(peeled->IsRegionFilled(region)) << region;
+
+    int stamps = 0;
+    surface->WillUpdateColorActor.Add([&](TexturePaintScript*) { ++stamps; });
+    PourRows("Red", 0.62f, 0.86f, 7);
+    PourRows("Yellow", 0.34f, 0.56f, 6);
+    PourRows("Blue", 0.08f, 0.3f, 6);
+    PourRows("Turquoise", 0.7f, 0.75f, 2);
+    EXPECT_GT(stamps, 600);
+
+    // Every grain of sand sits on the all-peeled mask; each peeled region got plenty.
+    const Texture* target = surface->PaintTexture();
+    const auto pixels = PixelsOf(target);
+    const auto labels = processor->PixelRegions();
+    std::map<int, int> sandByRegion;
+    int painted = 0;
+    for (int y = 0; y < target->height(); ++y)
+        for (int x = 0; x < target->width(); ++x) {
+            if (pixels[size_t(y) * size_t(target->width()) + size_t(x)].a == 0) continue;
+            ++painted;
+            const Vector2 uv{(x + 0.5f) / target->width(), (y + 0.5f) / target->height()};
+            ASSERT_TRUE(MaskHoldsSandNear(uv)) << "sand outside the peeled regions at " << x << "," << y;
+            const int mx = std::min(imageWidth - 1, int(uv.x * imageWidth));
+            const int my = std::min(imageHeight - 1, int(uv.y * imageHeight));
+            ++sandByRegion[labels[size_t(my * imageWidth + mx)]];
+        }
+    EXPECT_GT(painted, 20000);
+    for (auto [region, pixel] : regions) EXPECT_GT(sandByRegion[region], 2000) << "region " << region;
+
+    // On screen: red and blue sand inside, clean film outside.
+    Renderer::RenderFrame();
+    const RenderTexture& screen = Renderer::ScreenTarget();
+    auto screenAt = [&](Vector2 p) { return screen.Pixels()[size_t(int(p.y)) * size_t(screen.width()) + size_t(p.x)]; };
+    int coloured = 0, film = 0;
+    for (int y = 0; y < imageHeight; y += 7)
+        for (int x = 0; x < imageWidth; x += 7) {
+            const int region = labels[size_t(y * imageWidth + x)];
+            if (region == 0) continue;
+            const Vector2 uv{(x + 0.5f) / imageWidth, (y + 0.5f) / imageHeight};
+            const Color32 c = screenAt(ScreenOf(uv));
+            const int spread = std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+            if (regions.count(region))
+                coloured += spread > 90;
+            else {
+                EXPECT_LT(spread, 30) << "unpeeled pixel " << x << "," << y << " shows sand";
+                ++film;
+            }
+        }
+    EXPECT_GT(coloured, 300);
+    EXPECT_GT(film, 1000);
+
+    const char* out = std::getenv("TIVOLANTI_PAINT_DEMO_SCREENSHOT");
+    EXPECT_TRUE(Application::WriteScreenshot(out ? out : (root_.Path() / "paint-demo.png").string()));
+}
+
+}  // namespace
