@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -85,49 +86,35 @@ std::string Paths::Normalize(std::string_view path) {
     return s;
 }
 
+namespace {
+// A location: its flag, else its variable, else the XDG base (plus our folder), else the fallback.
+std::string Locate(const std::vector<std::string>& args, const EnvironmentLookup& env, const char* flag,
+                   const char* variable, const char* xdgVariable, const char* xdgSuffix,
+                   const std::function<std::string()>& fallback) {
+    if (auto v = FlagValue(args, flag)) return *v;
+    if (auto e = NonEmpty(env, variable)) return *e;
+    if (xdgVariable)
+        if (auto x = XdgDir(env, xdgVariable)) return *x + xdgSuffix;
+    return fallback();
+}
+}  // namespace
+
 PathSettings Paths::Resolve(const std::vector<std::string>& args, const EnvironmentLookup& env) {
     PathSettings s;
     const std::string home = Home(env);
-    if (auto v = FlagValue(args, "--data-dir"))
-        s.dataDir = *v;
-    else if (auto e = NonEmpty(env, "TIVOLANTI_DATA_DIR"))
-        s.dataDir = *e;
-    else if (auto x = XdgDir(env, "XDG_DATA_HOME"))
-        s.dataDir = *x + "/tivolanti";
-    else
-        s.dataDir = home + "/.local/share/tivolanti";
-
-    if (auto v = FlagValue(args, "--cache-dir"))
-        s.cacheDir = *v;
-    else if (auto e = NonEmpty(env, "TIVOLANTI_CACHE_DIR"))
-        s.cacheDir = *e;
-    else if (auto x = XdgDir(env, "XDG_CACHE_HOME"))
-        s.cacheDir = *x + "/tivolanti";
-    else
-        s.cacheDir = home + "/.cache/tivolanti";
-
-    if (auto v = FlagValue(args, "--content-dir"))
-        s.contentDir = *v;
-    else if (auto e = NonEmpty(env, "TIVOLANTI_CONTENT_DIR"))
-        s.contentDir = *e;
-    else {
+    s.dataDir = Locate(args, env, "--data-dir", "TIVOLANTI_DATA_DIR", "XDG_DATA_HOME", "/tivolanti",
+                       [&] { return home + "/.local/share/tivolanti"; });
+    s.cacheDir = Locate(args, env, "--cache-dir", "TIVOLANTI_CACHE_DIR", "XDG_CACHE_HOME", "/tivolanti",
+                        [&] { return home + "/.cache/tivolanti"; });
+    s.contentDir = Locate(args, env, "--content-dir", "TIVOLANTI_CONTENT_DIR", nullptr, "", [] {
 #ifdef TIVOLANTI_DEFAULT_CONTENT_DIR
-        s.contentDir = TIVOLANTI_DEFAULT_CONTENT_DIR;
+        return std::string(TIVOLANTI_DEFAULT_CONTENT_DIR);
 #else
-        s.contentDir = "content";
+        return std::string("content");
 #endif
-    }
-
-    if (auto v = FlagValue(args, "--pictures-dir"))
-        s.picturesDir = *v;
-    else if (auto e = NonEmpty(env, "TIVOLANTI_PICTURES_DIR"))
-        s.picturesDir = *e;
-    else if (auto x = XdgDir(env, "XDG_PICTURES_DIR"))
-        s.picturesDir = *x;
-    else if (auto u = UserDirsPictures(env))
-        s.picturesDir = *u;
-    else
-        s.picturesDir = home + "/Pictures";
+    });
+    s.picturesDir = Locate(args, env, "--pictures-dir", "TIVOLANTI_PICTURES_DIR", "XDG_PICTURES_DIR", "",
+                           [&] { return UserDirsPictures(env).value_or(home + "/Pictures"); });
 
     s.dataDir = Normalize(s.dataDir);
     s.cacheDir = Normalize(s.cacheDir);
