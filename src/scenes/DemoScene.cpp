@@ -22,6 +22,7 @@
 #include "platform/graphics/Texture2D.h"
 #include "platform/input/Input.h"
 #include "platform/localization/Localization.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -34,11 +35,13 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PhysicsRaycaster.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "scenes/PaintDemoScene.h"
 
 namespace Tivolanti::Scenes {
 
@@ -93,6 +96,12 @@ struct Art {
     Ref<Sprite> circle;
     Ref<Sprite> ring;
 };
+
+// The card's drawing area, long side and short side, turned to each drawing;
+// the paper shows a margin around it.
+constexpr float CardLong = 3.7f;
+constexpr float CardShort = 2.6f;
+constexpr float CardMargin = 0.2f;
 
 // Corner of the rounded square, in its pixels: the border of sliced images.
 constexpr float CornerPixels = 46;
@@ -197,8 +206,9 @@ Text& Fill(Text& t) {
 Sprite* UiSprite(const std::string& path) { return WholeSprite(Resources::Load<Texture2D>(path)); }
 
 Button& ColourButton(SceneObject& parent, const std::string& name, const std::string& label, Color color,
-                     const Art& art, Sprite* icon, Vector2 position, Vector2 size) {
-    UI::Image& face = Card(parent, name, art, color, TopLeft, position, size, 24);
+                     const Art& art, Sprite* icon, Vector2 position, Vector2 size, Vector2 anchor = TopLeft,
+                     int fontSize = 26) {
+    UI::Image& face = Card(parent, name, art, color, anchor, position, size, 24);
     auto& button = face.sceneObject().AddComponent<Button>();
     button.targetGraphic = &face;
     float textLeft = 16;
@@ -211,7 +221,7 @@ Button& ColourButton(SceneObject& parent, const std::string& name, const std::st
         img.raycastTarget = false;
         textLeft = size.y;
     }
-    Text& t = Label(face.sceneObject(), "Label", label, 26, Color::White(), TextAnchor::MiddleCenter, Left,
+    Text& t = Label(face.sceneObject(), "Label", label, fontSize, Color::White(), TextAnchor::MiddleCenter, Left,
                     {textLeft, 0}, {size.x - textLeft - 12, size.y - 8}, true);
     auto& s = t.sceneObject().AddComponent<Shadow>();
     s.effectColor = Color(0, 0, 0, 0.18f);
@@ -280,6 +290,15 @@ ParticleSystem& SandEmitter(const std::string& name, Color color, Vector3 positi
     return p;
 }
 
+// A tap on the card's paper.
+class CardTapTarget : public Component, public IPointerClickHandler {
+public:
+    Ref<DemoController> controller;
+    void OnPointerClick(PointerEventData&) override {
+        if (controller) controller->CardWasTapped();
+    }
+};
+
 MeshRenderer& Quad(SceneObject& o, float w, float h, Material* material) {
     o.AddComponent<MeshFilter>().mesh = Mesh::Quad(w, h);
     auto& r = o.AddComponent<MeshRenderer>();
@@ -322,8 +341,39 @@ void DemoController::SandRainToggleChanged(bool on) {
 
 void DemoController::DrawingEntryWasPressed(const std::string& prefix) {
     auto* texture = Resources::Load<Texture2D>("Textures/Drawings/" + prefix + "_bol");
-    if (auto* m = cardMaterial.Get(); m && texture) m->SetMainTexture(texture);
+    if (!texture) return;
+    if (auto* m = cardMaterial.Get()) m->SetMainTexture(texture);
+    FitCard(*texture);
+    picked_ = prefix;
+    if (auto* b = paintButton.Get()) b->sceneObject().SetActive(true);
     SetStatus("Here is the " + DisplayName(prefix) + "!");
+}
+
+void DemoController::PaintButtonWasPressed() {
+    if (picked_.empty() || leaving_) return;
+    leaving_ = true;
+    ChoosePaintDemoDrawing(picked_);
+    SceneManager::LoadSceneAsync(PaintDemoSceneName);
+    SetStatus("Let's colour the " + DisplayName(picked_) + "!");
+}
+
+void DemoController::CardWasTapped() {
+    if (picked_.empty())
+        SetStatus("Pick a drawing first!");
+    else
+        PaintButtonWasPressed();
+}
+
+void DemoController::FitCard(const Texture2D& texture) {
+    const bool portrait = texture.height() >= texture.width();
+    const Vector2 box = portrait ? Vector2(CardShort, CardLong) : Vector2(CardLong, CardShort);
+    const float scale = std::min(box.x / float(texture.width()), box.y / float(texture.height()));
+    const Vector2 size{scale * float(texture.width()), scale * float(texture.height())};
+    // The quads were made portrait-sized; scaling keeps their colliders and renderers as they are.
+    if (auto* d = cardDrawing.Get()) d->SetLocalScale({size.x / CardShort, size.y / CardLong, 1});
+    if (auto* p = cardPaper.Get())
+        p->SetLocalScale({(size.x + 2 * CardMargin) / (CardShort + 2 * CardMargin),
+                          (size.y + 2 * CardMargin) / (CardLong + 2 * CardMargin), 1});
 }
 
 void DemoController::SetStatus(const std::string& text) {
@@ -371,6 +421,7 @@ void BuildDemoScene(Scene&) {
     auto& camera = cameraObject.AddComponent<Camera>();
     camera.fieldOfView = 50;
     camera.backgroundColor = Sky;
+    cameraObject.AddComponent<PhysicsRaycaster>();  // taps on the card
 
     if (auto* landscape = Resources::Load<Texture2D>("ui/backgrounds/landscape")) {
         SceneObject& back = SceneObject::Create("Desert");
@@ -392,11 +443,13 @@ void BuildDemoScene(Scene&) {
     paper.transform().SetLocalPosition({0, 0, 0.02f});
     auto* paperMaterial = AssetRegistry::Create<Material>(Shader::Find("Unlit/Color"), "Paper");
     paperMaterial->SetColor(Yellow);
-    Quad(paper, 3.0f, 4.1f, paperMaterial);
+    Quad(paper, CardShort + 2 * CardMargin, CardLong + 2 * CardMargin, paperMaterial);
+    paper.AddComponent<MeshCollider>();
+    auto& cardTap = paper.AddComponent<CardTapTarget>();
     SceneObject& drawing = SceneObject::Create("Drawing", &card);
     auto* cardMaterial = AssetRegistry::Create<Material>(Shader::Find("Unlit/Texture"), "Drawing");
     if (auto* owl = Resources::Load<Texture2D>("Textures/Drawings/animals_owl_bol")) cardMaterial->SetMainTexture(owl);
-    Quad(drawing, 2.6f, 2.6f * 1024.0f / 720.0f, cardMaterial);  // the drawings' own proportions
+    Quad(drawing, CardShort, CardLong, cardMaterial);
 
     std::vector<Ref<ParticleSystem>> rain, bursts;
     const Color sandColours[] = {Yellow, Pink, Turquoise};
@@ -444,7 +497,10 @@ void BuildDemoScene(Scene&) {
     controller.sandRain = rain;
     controller.bursts = bursts;
     controller.cardMaterial = cardMaterial;
+    controller.cardDrawing = &drawing.transform();
+    controller.cardPaper = &paper.transform();
     Ref<DemoController> ctl(&controller);
+    cardTap.controller = ctl;
 
     // Title.
     UI::Image& titleCard = Card(canvasObject, "Title", art, CardWhite, TopCenter, {0, -18}, {460, 74}, 37);
@@ -621,6 +677,28 @@ void BuildDemoScene(Scene&) {
                               TextAnchor::MiddleCenter, Center, {0, 0}, {372, 50}, true));
     status.rectTransform()->SetSizeDelta({-20, -8});
     controller.status = &status;
+
+    // The way into painting, big and breathing, under the card once a drawing is picked.
+    const std::string paintLabel =
+        Localization::HasKey("Drawing.Title") ? Localization::Get("Drawing.Title") : "Paint it!";
+    Button& paint = ColourButton(canvasObject, "Paint", paintLabel, Green, art, UiSprite("ui/pens/Red"), {0, 96},
+                                 {340, 84}, {0.5f, 0}, 30);
+    paint.sceneObject().rectTransform()->SetPivot(Center);
+    paint.sceneObject().rectTransform()->SetAnchoredPosition({0, 96 + 42});
+    auto& pulse = paint.sceneObject().AddComponent<Tweens::TweenScale>();
+    pulse.from = {1, 1, 1};
+    pulse.to = {1.06f, 1.06f, 1};
+    pulse.method = Tweens::UITweener::Method::EaseInOut;
+    pulse.style = Tweens::UITweener::Style::PingPong;
+    pulse.duration = 0.8f;
+    paint.onClick.push_back([ctl] {
+        if (ctl) ctl->PaintButtonWasPressed();
+    });
+    paint.sceneObject().SetActive(false);
+    controller.paintButton = &paint;
+
+    // Back from painting: the same drawing is on the card again.
+    if (!ChosenPaintDemoDrawing().empty()) controller.DrawingEntryWasPressed(ChosenPaintDemoDrawing());
 }
 
 void RegisterDemoScene() { SceneManager::RegisterScene(DemoSceneName, BuildDemoScene); }

@@ -7,6 +7,7 @@
 #include "platform/graphics/Material.h"
 #include "platform/graphics/ParticleSystem.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Transform.h"
 
 namespace Platform {
 class Scene;
@@ -28,7 +29,8 @@ inline constexpr const char* DemoSceneName = "Demo";
 
 // A tour of the engine: widgets, a scroll view of drawings, a greeting in the
 // six languages, tweens, sand particles, a drawing on a card under a
-// perspective camera and a button that plays a sound.
+// perspective camera and a button that plays a sound. A drawing picked for
+// the card opens in "PaintDemo" with the paint button or a tap on the card.
 void BuildDemoScene(Platform::Scene& scene);
 void RegisterDemoScene();
 
@@ -44,6 +46,9 @@ public:
     Platform::Ref<Platform::UI::Image> timer;
     Platform::Ref<Platform::UI::Text> status;
     Platform::Ref<Platform::Material> cardMaterial;
+    Platform::Ref<Platform::Transform> cardDrawing;  // the drawing's quad, fitted to each drawing
+    Platform::Ref<Platform::Transform> cardPaper;
+    Platform::Ref<Platform::UI::Button> paintButton;  // shown once a drawing was picked
     float timerSeconds = 6.0f;
 
     void PlaySoundButtonWasPressed();
@@ -52,14 +57,22 @@ public:
     void SandRainToggleChanged(bool on);
     // Shows the drawing of that texture-name prefix ("animals_owl") on the card.
     void DrawingEntryWasPressed(const std::string& prefix);
+    // Both open the picked drawing in "PaintDemo"; before a pick the card only asks for one.
+    void PaintButtonWasPressed();
+    void CardWasTapped();
 
     int SoundsPlayed() const { return soundsPlayed_; }
+    // The prefix of the drawing picked for the card, empty before a pick.
+    const std::string& PickedDrawing() const { return picked_; }
 
 protected:
     void Update() override;
 
 private:
     void SetStatus(const std::string& text);
+    void FitCard(const Platform::Texture2D& texture);
+    std::string picked_;
+    bool leaving_ = false;
     double statusShownAt_ = 0;
     int soundsPlayed_ = 0;
 };

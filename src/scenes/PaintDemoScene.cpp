@@ -1,5 +1,6 @@
 #include "scenes/PaintDemoScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "painting/TexturePaintScript.h"
 #include "painting/TexturePaintShaders.h"
 #include "painting/TexturePaintStickyMaskController.h"
+#include "platform/Engine.h"
 #include "platform/core/Assets.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/Material.h"
@@ -31,6 +33,7 @@
 #include "regions/ImageRegionPicker.h"
 #include "regions/ImageRegionProcessor.h"
 #include "regions/SandTextureEffectGenerator.h"
+#include "scenes/DemoScene.h"
 
 using namespace Platform;
 
@@ -38,12 +41,19 @@ namespace Tivolanti::Scenes {
 
 namespace {
 
-// Scene values.
-constexpr const char* DrawingPrefix = "Textures/Drawings/vehicles_car";
-constexpr float DrawingHeight = 9.6f;  // world units; the camera sees 10.8
-constexpr float DrawingCentreX = -1.2f;
-constexpr float SwatchColumnX = 7.3f;
+std::string& ChosenDrawing() {
+    static std::string prefix;
+    return prefix;
+}
+
+// Scene values, in world units; the camera sees 10.8 from top to bottom.
+constexpr float ViewHalfHeight = 5.4f;
+constexpr float DrawingMaxHeight = 9.6f;
 constexpr float SwatchSize = 1.05f;
+constexpr float SwatchInset = 1.34f;  // pen column centre from the right edge
+constexpr float HomeSize = 1.3f;
+constexpr float HomeInset = 0.25f;   // from the left and top edges
+constexpr float DrawingGap = 0.35f;  // between the drawing and the buttons beside it
 constexpr int SurfaceResolution = 1024;
 constexpr float PenSize = 0.5f;
 constexpr float PenDelay = 0.033f;
@@ -66,6 +76,42 @@ const PenValue Pens[] = {
     {"Blue", {52 / 255.0f, 112 / 255.0f, 222 / 255.0f, 1}},
     {"Pink", {250 / 255.0f, 150 / 255.0f, 195 / 255.0f, 1}},
 };
+
+// Where things go for a view of this width-to-height ratio: the home
+// button in the top-left corner, the pens down the right edge, and the
+// drawing as large as fits, without changing its proportions, either beside
+// the home button or (on a narrow view) under it.
+struct Layout {
+    float penX, homeX, homeZ;
+    float drawingX, drawingZ, drawingWidth, drawingHeight;
+};
+
+Layout LayoutFor(float aspect, int imageWidth, int imageHeight) {
+    const float halfWidth = ViewHalfHeight * aspect;
+    Layout l{};
+    l.penX = halfWidth - SwatchInset;
+    l.homeX = -halfWidth + HomeInset + HomeSize / 2;
+    l.homeZ = ViewHalfHeight - HomeInset - HomeSize / 2;
+    const float right = l.penX - SwatchSize / 2 - DrawingGap;
+    const float bottom = -DrawingMaxHeight / 2, top = DrawingMaxHeight / 2;
+    struct Area {
+        float left, right, bottom, top;
+    };
+    const Area beside{l.homeX + HomeSize / 2 + DrawingGap, right, bottom, top};
+    const Area under{-halfWidth + HomeInset, right, bottom, std::min(top, l.homeZ - HomeSize / 2 - DrawingGap)};
+    float best = -1;
+    for (const Area& a : {beside, under}) {
+        const float scale = std::min(std::max(0.5f, a.right - a.left) / static_cast<float>(imageWidth),
+                                     std::max(0.5f, a.top - a.bottom) / static_cast<float>(imageHeight));
+        if (scale <= best) continue;
+        best = scale;
+        l.drawingWidth = scale * static_cast<float>(imageWidth);
+        l.drawingHeight = scale * static_cast<float>(imageHeight);
+        l.drawingX = (a.left + a.right) / 2;
+        l.drawingZ = (a.bottom + a.top) / 2;
+    }
+    return l;
+}
 
 // Line art multiplied over what lies below: white leaves it, lines darken it.
 void RegisterLineShader() {
@@ -154,6 +200,7 @@ public:
     Ref<TexturePaintInfluenceActor> pen;
     Ref<ImageRegionPicker> picker;
     Ref<Transform> selectionRing;
+    Ref<Collider> homeCollider;
     struct Swatch {
         Ref<Collider> collider;
         Ref<Transform> transform;
@@ -175,8 +222,19 @@ public:
         }
     }
 
+    // Back to the demo; without it (a program that has only this scene), the end.
+    void GoHome() {
+        if (leaving_) return;
+        leaving_ = true;
+        if (SceneManager::HasScene(DemoSceneName))
+            SceneManager::LoadSceneAsync(DemoSceneName);
+        else if (Engine* e = Engine::Current())
+            e->RequestQuit();
+    }
+
 protected:
     void LateUpdate() override {
+        if (Input::GetKeyDown(KeyCode::Escape)) GoHome();
         if (Input::GetMouseButtonUp(0)) pouring_ = false;
         if (!Input::GetMouseButtonDown(0)) {
             if (pouring_ && Input::GetMouseButton(0))
@@ -186,6 +244,10 @@ protected:
         Camera* cam = camera.Get();
         RaycastHit hit;
         if (!cam || !Physics::Raycast(cam->ScreenPointToRay(Input::mousePosition()), hit)) return;
+        if (hit.collider == homeCollider.Get()) {
+            GoHome();
+            return;
+        }
         for (size_t i = 0; i < swatches.size(); ++i)
             if (hit.collider == swatches[i].collider.Get()) {
                 Select(static_cast<int>(i));
@@ -202,6 +264,7 @@ protected:
 
 private:
     bool pouring_ = false;
+    bool leaving_ = false;
 };
 
 }  // namespace
@@ -210,12 +273,16 @@ void BuildPaintDemoScene(Scene&) {
     TexturePaintShaders::Register();
     RegisterLineShader();
 
-    Texture2D* lineArt = Resources::Load<Texture2D>(DrawingPrefix);
-    Texture2D* picture = Resources::Load<Texture2D>(std::string(DrawingPrefix) + "_hd");
+    // The chosen drawing, else the default one, else shapes drawn here.
+    std::string prefix = "Textures/Drawings/" + PaintDemoDrawing();
+    Texture2D* lineArt = Resources::Load<Texture2D>(prefix);
+    if (!lineArt && !ChosenDrawing().empty()) {
+        prefix = std::string("Textures/Drawings/") + DefaultPaintDemoDrawing;
+        lineArt = Resources::Load<Texture2D>(prefix);
+    }
+    Texture2D* picture = lineArt ? Resources::Load<Texture2D>(prefix + "_hd") : nullptr;
     if (!lineArt) lineArt = DrawnLineArt(1024, 720);
     if (!picture) picture = lineArt;
-    const float drawingWidth =
-        DrawingHeight * static_cast<float>(lineArt->width()) / static_cast<float>(lineArt->height());
 
     SceneObject& cameraObject = SceneObject::Create("Main Camera");
     cameraObject.SetTag("MainCamera");
@@ -223,8 +290,10 @@ void BuildPaintDemoScene(Scene&) {
     cameraObject.transform().SetRotation(EulerDegrees(90, 0, 0));
     auto& camera = cameraObject.AddComponent<Camera>();
     camera.orthographic = true;
-    camera.orthographicSize = 5.4f;
+    camera.orthographicSize = ViewHalfHeight;
     camera.backgroundColor = BackgroundColor;
+    const Layout layout = LayoutFor(camera.aspect(), lineArt->width(), lineArt->height());
+    const float drawingWidth = layout.drawingWidth, drawingHeight = layout.drawingHeight;
 
     // The region engine: labels, the all-peeled mask (the sticky mask) and the last-peeled mask.
     SceneObject& regions = SceneObject::Create("Regions");
@@ -251,9 +320,9 @@ void BuildPaintDemoScene(Scene&) {
 
     // The drawing: paper, peeled paper, sand, lines.
     SceneObject& drawing = SceneObject::Create("Drawing");
-    drawing.transform().SetPosition({DrawingCentreX, 0, 0});
-    MakeQuad("Paper", &drawing, drawingWidth, DrawingHeight, 0.0f, MakeMaterial("Unlit/Color", nullptr, PaperColor), 0);
-    MakeQuad("Peeled", &drawing, drawingWidth, DrawingHeight, 0.01f,
+    drawing.transform().SetPosition({layout.drawingX, 0, layout.drawingZ});
+    MakeQuad("Paper", &drawing, drawingWidth, drawingHeight, 0.0f, MakeMaterial("Unlit/Color", nullptr, PaperColor), 0);
+    MakeQuad("Peeled", &drawing, drawingWidth, drawingHeight, 0.01f,
              MakeMaterial("UI/Default", peeled.targetTexture.Get(), PeeledColor), 1);
 
     auto* grain = SandBrushTextures::CreateGrainTexture(256, 11);
@@ -263,13 +332,13 @@ void BuildPaintDemoScene(Scene&) {
     auto* sandMaterial = AssetRegistry::Create<Material>(Shader::Find(TexturePaintShaders::SandSurfaceShader));
     const float tiling = static_cast<float>(SurfaceResolution) / 256.0f;
     sandMaterial->SetTexture("_GrainTex", grain);
-    sandMaterial->SetTextureScale("_GrainTex", {tiling * drawingWidth / DrawingHeight, tiling});
+    sandMaterial->SetTextureScale("_GrainTex", {tiling * drawingWidth / drawingHeight, tiling});
     sandMaterial->SetTexture("_SpecularMap", specular);
-    sandMaterial->SetTextureScale("_SpecularMap", {tiling * drawingWidth / DrawingHeight, tiling});
+    sandMaterial->SetTextureScale("_SpecularMap", {tiling * drawingWidth / drawingHeight, tiling});
     sandMaterial->SetTexture("_NormalMap", normal);
-    sandMaterial->SetTextureScale("_NormalMap", {tiling * drawingWidth / DrawingHeight, tiling});
+    sandMaterial->SetTextureScale("_NormalMap", {tiling * drawingWidth / drawingHeight, tiling});
 
-    SceneObject& sand = MakeQuad("Sand", &drawing, drawingWidth, DrawingHeight, 0.02f, sandMaterial, 2);
+    SceneObject& sand = MakeQuad("Sand", &drawing, drawingWidth, drawingHeight, 0.02f, sandMaterial, 2);
     auto& surfaceCollider = sand.AddComponent<MeshCollider>();
     auto& glitter = sand.AddComponent<SandTextureEffectGenerator>();
     glitter.specularMap = specular;
@@ -286,7 +355,7 @@ void BuildPaintDemoScene(Scene&) {
     sticky.texturePaintScripts.emplace_back(&surface);
     sticky.filler = &peeled;
 
-    MakeQuad("Lines", &drawing, drawingWidth, DrawingHeight, 0.03f, MakeMaterial("PaintDemo/LineMultiply", picture), 3);
+    MakeQuad("Lines", &drawing, drawingWidth, drawingHeight, 0.03f, MakeMaterial("PaintDemo/LineMultiply", picture), 3);
 
     // The sand pen: follows the pointer, turns, and changes its grain every frame.
     SceneObject& penObject = SceneObject::Create("SandPen");
@@ -324,12 +393,24 @@ void BuildPaintDemoScene(Scene&) {
         if (!icon) icon = SolidDisc(i == 0 ? Color::Gray() : p.color);
         SceneObject& swatch =
             MakeQuad(p.name, &palette, SwatchSize, SwatchSize, 0.05f, MakeMaterial("UI/Default", icon), 5);
-        swatch.transform().SetPosition({SwatchColumnX, 0.05f, 5.0f - step * (static_cast<float>(i) + 0.5f)});
+        swatch.transform().SetPosition({layout.penX, 0.05f, 5.0f - step * (static_cast<float>(i) + 0.5f)});
         controller.swatches.push_back({&swatch.AddComponent<MeshCollider>(), &swatch.transform(), p.color, i == 0});
     }
     controller.Select(0);
+
+    Texture2D* homeIcon = Resources::Load<Texture2D>("ui/buttons/home");
+    if (!homeIcon) homeIcon = SolidDisc(Color(0.26f, 0.55f, 0.9f, 1));
+    SceneObject& home = MakeQuad("Home", nullptr, HomeSize, HomeSize, 0.05f, MakeMaterial("UI/Default", homeIcon), 5);
+    home.transform().SetPosition({layout.homeX, 0.05f, layout.homeZ});
+    controller.homeCollider = &home.AddComponent<MeshCollider>();
 }
 
 void RegisterPaintDemoScene() { SceneManager::RegisterScene(PaintDemoSceneName, BuildPaintDemoScene); }
+
+void ChoosePaintDemoDrawing(const std::string& prefix) { ChosenDrawing() = prefix; }
+
+const std::string& ChosenPaintDemoDrawing() { return ChosenDrawing(); }
+
+std::string PaintDemoDrawing() { return ChosenDrawing().empty() ? DefaultPaintDemoDrawing : ChosenDrawing(); }
 
 }  // namespace Tivolanti::Scenes

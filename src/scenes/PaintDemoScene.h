@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace Platform {
 class Scene;
@@ -7,11 +8,20 @@ class Scene;
 namespace Tivolanti::Scenes {
 
 inline constexpr const char* PaintDemoSceneName = "PaintDemo";
+inline constexpr const char* DefaultPaintDemoDrawing = "vehicles_car";
 
 // A drawing to peel and pour sand into: tap a region with the peeler (the
 // grey pen) to peel it, pick a colour and drag to pour; sand sticks only in
-// peeled regions.
+// peeled regions. The home button (top left) and Escape go back to "Demo".
 void BuildPaintDemoScene(Platform::Scene& scene);
 void RegisterPaintDemoScene();
+
+// The drawing the next load of the scene shows, as a texture-name prefix
+// ("fruit_apple"); an empty prefix clears the choice. Kept for the whole run.
+void ChoosePaintDemoDrawing(const std::string& prefix);
+// The chosen prefix, empty when none was chosen.
+const std::string& ChosenPaintDemoDrawing();
+// What the scene shows: the chosen drawing, else the default.
+std::string PaintDemoDrawing();
 
 }  // namespace Tivolanti::Scenes

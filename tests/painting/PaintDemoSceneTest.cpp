@@ -1,5 +1,6 @@
 // The painting scene end to end: taps peel regions, a pen pours across the
-// whole drawing, and sand lands only inside the peeled regions.
+// whole drawing, and sand lands only inside the peeled regions; the chosen
+// drawing fits beside the buttons; home and Escape go back.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "regions/ImageRegionFiller.h"
 #include "regions/ImageRegionProcessor.h"
+#include "scenes/DemoScene.h"
 #include "scenes/PaintDemoScene.h"
 
 using namespace Platform;
@@ -24,14 +26,28 @@ class PaintDemoSceneTest : public TestSupport::EngineTest {
 protected:
     PaintDemoSceneTest() : input(engine()) {
         UseRealContent();
-        Renderer::SetScreenSize(1280, 800);
         Tivolanti::Scenes::RegisterPaintDemoScene();
+        Load("", 1280, 800);
+    }
+    ~PaintDemoSceneTest() override { Tivolanti::Scenes::ChoosePaintDemoDrawing(""); }
+
+    void Load(const std::string& drawing, int screenWidth, int screenHeight) {
+        Renderer::SetScreenSize(screenWidth, screenHeight);
+        Tivolanti::Scenes::ChoosePaintDemoDrawing(drawing);
         SceneManager::LoadScene(Tivolanti::Scenes::PaintDemoSceneName);
         StepSeconds(0.4f);  // starts, hands the pen over, wires the sticky mask
         surface = SceneObject::FindObjectOfType<TexturePaintScript>();
         processor = SceneObject::FindObjectOfType<ImageRegionProcessor>();
         if (SceneObject* o = SceneObject::Find("PeeledRegions")) peeled = o->GetComponent<ImageRegionFiller>();
         camera = Camera::main();
+    }
+
+    // Screen rectangle (x0, y0, x1, y1) of a flat object of that world size at its position.
+    Vector4 ScreenBox(const char* name, float width, float depth) const {
+        const Vector3 at = SceneObject::Find(name)->transform().position();
+        const Vector3 a = camera->WorldToScreenPoint(at - Vector3(width / 2, 0, depth / 2));
+        const Vector3 b = camera->WorldToScreenPoint(at + Vector3(width / 2, 0, depth / 2));
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     }
 
     // Screen point of a texture coordinate of the drawing.
@@ -174,6 +190,75 @@ TEST_F(PaintDemoSceneTest, SandLandsOnlyInsidePeeledRegions) {
 
     const char* out = std::getenv("TIVOLANTI_PAINT_DEMO_SCREENSHOT");
     EXPECT_TRUE(Application::WriteScreenshot(out ? out : (root_.Path() / "paint-demo.png").string()));
+}
+
+// Each drawing keeps its proportions, fills its area one way, and stays
+// clear of the home button and the pens, on a wide and on a tall screen.
+TEST_F(PaintDemoSceneTest, TheChosenDrawingFitsBesideTheButtons) {
+    const struct {
+        const char* chosen;
+        const char* shown;
+        int width, height, screenWidth, screenHeight;
+    } cases[] = {
+        {"", "vehicles_car", 1024, 720, 1280, 800},
+        {"fruit_apple", "fruit_apple", 720, 1024, 1280, 800},
+        {"sweets_cake", "sweets_cake", 1024, 720, 1280, 800},
+        {"fruit_apple", "fruit_apple", 720, 1024, 720, 1024},
+        {"vehicles_bus", "vehicles_bus", 1024, 720, 720, 1024},
+        {"no_such_drawing", "vehicles_car", 1024, 720, 1280, 800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chosen) + " on " + std::to_string(c.screenWidth) + "x" +
+                     std::to_string(c.screenHeight));
+        Load(c.chosen, c.screenWidth, c.screenHeight);
+        ASSERT_NE(processor, nullptr);
+        EXPECT_EQ(processor->Image()->Name(), c.shown);
+        EXPECT_EQ(processor->Image()->width(), c.width);
+        EXPECT_EQ(processor->Image()->height(), c.height);
+
+        const Vector3 size = surface->myBoundsSize;
+        EXPECT_NEAR(size.x / size.z, float(c.width) / float(c.height), 0.01f) << "the drawing is not stretched";
+        const Vector4 drawing = ScreenBox("Sand", size.x, size.z);
+        const Vector4 home = ScreenBox("Home", 1.3f, 1.3f);
+        float pensLeft = float(c.screenWidth);
+        for (const char* pen : {"None", "Red", "Pink"}) pensLeft = std::min(pensLeft, ScreenBox(pen, 1.05f, 1.05f).x);
+        EXPECT_TRUE(drawing.x > home.z || drawing.w < home.y) << "beside or under the home button";
+        EXPECT_LT(drawing.z, pensLeft) << "left of the pens";
+        EXPECT_GE(home.x, 0);
+        EXPECT_LE(home.w, float(c.screenHeight));
+        EXPECT_GE(drawing.x, 0);
+        EXPECT_GE(drawing.y, 0);
+        EXPECT_LE(drawing.w, float(c.screenHeight));
+        // As large as fits: it nearly spans the free width or the free height.
+        const float freeWidth = pensLeft - (drawing.x > home.z ? home.z : home.x);
+        const float freeHeight = drawing.x > home.z ? float(c.screenHeight) : home.y;
+        EXPECT_LT(std::min(freeWidth - (drawing.z - drawing.x), freeHeight - (drawing.w - drawing.y)),
+                  0.15f * float(c.screenHeight));
+    }
+    EXPECT_TRUE(log_.Contains("no_such_drawing"));
+}
+
+// The home button and Escape lead back to the demo scene; a program without
+// the demo scene ends instead.
+TEST_F(PaintDemoSceneTest, HomeAndEscapeGoBack) {
+    Tivolanti::Scenes::RegisterDemoScene();
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "escape" : "home button");
+        Load("fruit_apple", 1280, 800);
+        ASSERT_EQ(SceneManager::GetActiveScene()->Name(), Tivolanti::Scenes::PaintDemoSceneName);
+        if (escape)
+            input.PressKey(KeyCode::Escape);
+        else
+            input.Tap(ScreenOfObject("Home"));
+        input.Step(2);
+        EXPECT_EQ(SceneManager::GetActiveScene()->Name(), Tivolanti::Scenes::DemoSceneName);
+    }
+}
+
+TEST_F(PaintDemoSceneTest, WithoutTheDemoSceneEscapeEnds) {
+    input.PressKey(KeyCode::Escape);
+    EXPECT_TRUE(engine().QuitRequested());
+    EXPECT_EQ(SceneManager::GetActiveScene()->Name(), Tivolanti::Scenes::PaintDemoSceneName);
 }
 
 }  // namespace

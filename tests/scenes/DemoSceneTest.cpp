@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "painting/PaintTestSupport.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSettings.h"
 #include "platform/audio/HeadlessAudioOutput.h"
 #include "platform/backend/Application.h"
+#include "platform/graphics/Camera.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/Renderer.h"
 #include "platform/graphics/Texture2D.h"
@@ -18,7 +20,10 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "regions/ImageRegionFiller.h"
+#include "regions/ImageRegionProcessor.h"
 #include "scenes/DemoScene.h"
+#include "scenes/PaintDemoScene.h"
 #include "support/EngineFixture.h"
 
 using namespace Platform;
@@ -82,12 +87,17 @@ protected:
         AudioSettings::Reset();
         Renderer::Install(engine());
         Renderer::SetScreenSize(800, 500);  // the layout scales; a smaller frame renders faster
+        Tivolanti::Scenes::ChoosePaintDemoDrawing("");
         Tivolanti::Scenes::RegisterDemoScene();
+        Tivolanti::Scenes::RegisterPaintDemoScene();
         SceneManager::LoadScene(Tivolanti::Scenes::DemoSceneName);
         Step();
         controller = SceneObject::FindObjectOfType<DemoController>();
     }
-    ~DemoSceneTest() override { AudioSettings::Reset(); }
+    ~DemoSceneTest() override {
+        AudioSettings::Reset();
+        Tivolanti::Scenes::ChoosePaintDemoDrawing("");
+    }
 
     // Centre of a user-interface object in screen pixels.
     static Vector2 Centre(const std::string& path) {
@@ -102,6 +112,17 @@ protected:
     void Tap(const std::string& path) {
         input.Tap(Centre(path));
         input.Step();
+    }
+
+    static std::string ActiveScene() { return SceneManager::GetActiveScene()->Name(); }
+    static bool PaintButtonShown() {
+        SceneObject* b = SceneObject::Find("Canvas")->FindChild("Paint");
+        return b && b->ActiveInHierarchy();
+    }
+    // Centre of the card's paper on screen.
+    static Vector2 CardCentre() {
+        const Vector3 s = Camera::main()->WorldToScreenPoint(SceneObject::Find("Paper")->transform().position());
+        return {s.x, s.y};
     }
 
     ScriptedInput input;
@@ -181,6 +202,97 @@ TEST(DemoSoundTest, TheMadeUpSoundIsShortSoftAndClickFree) {
     EXPECT_LT(peak, 0.9f) << "headroom for a second sound";
     EXPECT_LT(std::fabs(s.front()), 0.01f);
     EXPECT_LT(std::fabs(s.back()), 0.01f);
+}
+
+// On the card, each drawing keeps its proportions, turned to its own shape.
+TEST_F(DemoSceneTest, PickedDrawingsFitTheCardAndBringThePaintButton) {
+    EXPECT_FALSE(PaintButtonShown()) << "nothing picked yet";
+    input.Tap(CardCentre());
+    input.Step();
+    EXPECT_EQ(ActiveScene(), Tivolanti::Scenes::DemoSceneName) << "a tap on the card before a pick stays";
+    for (const char* prefix : {"fruit_apple", "sweets_cake"}) {
+        SCOPED_TRACE(prefix);
+        Tap(std::string("Drawings/Viewport/Content/") + prefix);
+        EXPECT_EQ(controller->PickedDrawing(), prefix);
+        EXPECT_TRUE(PaintButtonShown());
+        const Texture* t = controller->cardMaterial->mainTexture();
+        const Vector3 drawing = controller->cardDrawing->localScale(), paper = controller->cardPaper->localScale();
+        // The quads are 2.6 x 3.7 and 3.0 x 4.1 unscaled.
+        const float w = 2.6f * drawing.x, h = 3.7f * drawing.y;
+        EXPECT_NEAR(w / h, float(t->width()) / float(t->height()), 0.01f);
+        EXPECT_NEAR(std::max(w, h), 3.7f, 0.01f);
+        EXPECT_NEAR(3.0f * paper.x - w, 0.4f, 0.01f);
+        EXPECT_NEAR(4.1f * paper.y - h, 0.4f, 0.01f);
+    }
+}
+
+// The whole flow: pick a tall drawing, paint it, peel and pour, go home and
+// find it on the card again, open it with a tap on the card, Escape back.
+TEST_F(DemoSceneTest, ThePaintButtonOpensThePickedDrawingAndHomeComesBack) {
+    Tap("Drawings/Viewport/Content/fruit_apple");
+    Tap("Paint");
+    input.Step();
+    ASSERT_EQ(ActiveScene(), Tivolanti::Scenes::PaintDemoSceneName);
+    EXPECT_EQ(Tivolanti::Scenes::PaintDemoDrawing(), "fruit_apple");
+    StepSeconds(0.4f);
+    auto* processor = SceneObject::FindObjectOfType<ImageRegionProcessor>();
+    auto* surface = SceneObject::FindObjectOfType<TexturePaintScript>();
+    auto* peeled = SceneObject::Find("PeeledRegions")->GetComponent<ImageRegionFiller>();
+    ASSERT_TRUE(processor && surface && peeled);
+    EXPECT_EQ(processor->Image()->Name(), "fruit_apple");
+    EXPECT_EQ(processor->Image()->width(), 720);
+    EXPECT_EQ(processor->Image()->height(), 1024);
+
+    Camera* camera = Camera::main();
+    auto screenOf = [&](Vector2 uv) {
+        const Vector3 size = surface->myBoundsSize / surface->transform().lossyScale();
+        const Vector3 s = camera->WorldToScreenPoint(
+            surface->transform().TransformPoint({(0.5f - uv.x) * size.x, 0, (0.5f - uv.y) * size.z}));
+        return Vector2(s.x, s.y);
+    };
+    auto objectOnScreen = [&](const char* name) {
+        const Vector3 s = camera->WorldToScreenPoint(SceneObject::Find(name)->transform().position());
+        return Vector2(s.x, s.y);
+    };
+    // The middle of the apple is one region and the corner outside it another.
+    const Texture2D* mask = peeled->TargetTexture();
+    auto peeledAt = [&](Vector2 uv) {
+        return mask->GetPixel32(int(uv.x * mask->width()), int(uv.y * mask->height())).a > 0;
+    };
+    input.Tap(screenOf({0.5f, 0.5f}));
+    EXPECT_TRUE(peeledAt({0.5f, 0.5f}));
+    EXPECT_FALSE(peeledAt({0.04f, 0.04f}));
+
+    // Red across the whole width: sand in the apple, none beside it.
+    input.Tap(objectOnScreen("Red"));
+    input.Drag({screenOf({0.03f, 0.5f}), screenOf({0.97f, 0.5f})}, 60);
+    const auto pixels = PaintTest::PixelsOf(surface->PaintTexture());
+    const int n = surface->PaintTexture()->width();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            if (pixels[size_t(y) * size_t(n) + size_t(x)].a > 0) {
+                const Vector2 uv{(x + 0.5f) / n, (y + 0.5f) / n};
+                ++(peeledAt(uv) ? inside : outside);
+            }
+    EXPECT_GT(inside, 5000);
+    EXPECT_LT(outside, inside / 100) << "sand beside the apple (at most the mask's antialiased edge)";
+
+    input.Tap(objectOnScreen("Home"));
+    input.Step();
+    ASSERT_EQ(ActiveScene(), Tivolanti::Scenes::DemoSceneName);
+    controller = SceneObject::FindObjectOfType<DemoController>();
+    EXPECT_EQ(controller->PickedDrawing(), "fruit_apple") << "the card shows the painted drawing again";
+    EXPECT_TRUE(PaintButtonShown());
+
+    input.Tap(CardCentre());
+    input.Step();
+    ASSERT_EQ(ActiveScene(), Tivolanti::Scenes::PaintDemoSceneName);
+    EXPECT_EQ(SceneObject::FindObjectOfType<ImageRegionProcessor>()->Image()->Name(), "fruit_apple");
+    input.PressKey(KeyCode::Escape);
+    input.Step();
+    EXPECT_EQ(ActiveScene(), Tivolanti::Scenes::DemoSceneName);
+    EXPECT_FALSE(engine().QuitRequested()) << "Escape in painting goes back, it does not quit";
 }
 
 }  // namespace
