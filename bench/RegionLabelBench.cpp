@@ -67,6 +67,22 @@ void BM_RegionLabeling(benchmark::State& state, size_t picture) {
     SetPixelCounters(state, pic);
 }
 
+// The same labelling into storage that an earlier labelling left (the
+// processor keeps its object when its image changes), as the peer writes into
+// a label image made before its loop. A first labelling in a fresh object
+// pays for fresh memory pages too, which Labeling/ includes once per run.
+void BM_Relabeling(benchmark::State& state, size_t picture) {
+    const LineArt::Picture& pic = PictureAt(picture);
+    RegionLabeling labeling;
+    labeling.Label(pic.Data(), pic.width, pic.height, kMinRegionSize);
+    for (auto _ : state) {
+        labeling.Label(pic.Data(), pic.width, pic.height, kMinRegionSize);
+        benchmark::DoNotOptimize(labeling.PixelRegions().data());
+    }
+    state.counters["regions"] = labeling.RegionCount();
+    SetPixelCounters(state, pic);
+}
+
 #if TIVOLANTI_HAVE_OPENCV
 void BM_OpenCVConnectedComponents(benchmark::State& state, size_t picture, int threads) {
     const LineArt::Picture& pic = PictureAt(picture);
@@ -111,6 +127,7 @@ const int kRegistered = [] {
     for (size_t i = 0; i < std::size(kPictures); ++i) {
         const std::string name = kPictures[i].name;
         benchmark::RegisterBenchmark(("Labeling/" + name).c_str(), BM_RegionLabeling, i)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Relabeling/" + name).c_str(), BM_Relabeling, i)->Unit(benchmark::kMillisecond);
 #if TIVOLANTI_HAVE_OPENCV
         benchmark::RegisterBenchmark(("OpenCV1Thread/" + name).c_str(), BM_OpenCVConnectedComponents, i, 1)
             ->Unit(benchmark::kMillisecond);

@@ -36,16 +36,21 @@ inline uint64_t PaintableBits(const uint8_t* pixels, int n) {
 
 inline int LowestBit(uint64_t bits) { return __builtin_ctzll(bits); }
 
-// Writes one index over [begin, end) of a row; long stretches 4 at a time.
-inline void FillIndex(int32_t* row, int32_t begin, int32_t end, int32_t value) {
-    int32_t x = begin;
+constexpr size_t kWriteOvershoot = 4;
+
+// Writes one index over [begin, end) of a row in groups of four, at least one
+// group, so up to kWriteOvershoot - 1 pixels past `end` are overwritten too.
+inline void FillGroups(int32_t* row, int32_t begin, int32_t end, int32_t value) {
 #if defined(__SSE2__)
-    if (end - begin >= 8) {
-        const __m128i four = _mm_set1_epi32(value);
-        for (; x + 4 <= end; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
-    }
+    const __m128i four = _mm_set1_epi32(value);
+    int32_t x = begin;
+    do {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+        x += 4;
+    } while (x < end);
+#else
+    for (int32_t x = begin; x < begin + int32_t(kWriteOvershoot) || x < end; ++x) row[x] = value;
 #endif
-    for (; x < end; ++x) row[x] = value;
 }
 
 }  // namespace
@@ -55,13 +60,14 @@ void RegionLabeling::Clear() {
     lastRegionIndex_ = regionCount_ = borderPixelRegion_ = 0;
     borderCount_ = 0;
     regionSizes_.clear();
-    firstPixel_.clear();
-    lastRow_.clear();
     runs_.Clear();
     rowStart_.assign(1, 0);
 }
 
 bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRegionSize) {
+    // Every size is rewritten by the merge; keeping the old ones spares the
+    // zeroing of a resize.
+    std::vector<int32_t> sizes = std::move(regionSizes_);
     Clear();
     const int64_t pixels = int64_t(width) * int64_t(height);
     if (!rgba || width <= 0 || height <= 0 || pixels > std::numeric_limits<int32_t>::max()) return false;
@@ -75,42 +81,56 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
     parent_.Reserve(1024);
     labels_.Reserve(1024);
     parent_.PushUnchecked(0);
-    labels_.PushUnchecked(LabelInfo{-1, -1, 0, 0, -1});
+    labels_.PushUnchecked(LabelInfo{-1, -1, 0, -1});
+    paintable_ = 0;
     rowStart_.assign(size_t(height) + 1, 0);
 
     // Runs from the paintable bits, 64 pixels at a time: a run starts where a
     // paintable pixel follows a line pixel (or the row's start) and ends where
-    // a line pixel follows a paintable one (or the row's end).
+    // a line pixel follows a paintable one (or the row's end). A row with the
+    // same bits as the one above has the same runs, each joined to the run
+    // above it alone.
     const int wordCount = (width + 63) / 64;
     const size_t maxRowRuns = size_t(width) / 2 + 1;
+    rowBits_.resize(2 * size_t(wordCount));
+    uint64_t* bits = rowBits_.data();
+    uint64_t* prevBits = bits + wordCount;
     int32_t prevBegin = 0;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = rgba + size_t(y) * size_t(width) * 4;
         const int32_t begin = int32_t(runs_.Size());
         rowStart_[size_t(y)] = begin;
         runs_.Reserve(runs_.Size() + maxRowRuns);
-        RegionRun* runs = runs_.Data();
-        int32_t started = begin, ended = begin;
-        uint64_t carry = 0;
-        for (int w = 0; w < wordCount; ++w) {
-            const int base = w * 64;
-            const uint64_t bits = PaintableBits(row + size_t(base) * 4, std::min(64, width - base));
-            const uint64_t west = (bits << 1) | carry;
-            carry = bits >> 63;
-            for (uint64_t starts = bits & ~west; starts; starts &= starts - 1)
-                runs[started++] = RegionRun{base + LowestBit(starts), width, 0};
-            for (uint64_t ends = ~bits & west; ends; ends &= ends - 1) runs[ended++].end = base + LowestBit(ends);
+        for (int w = 0; w < wordCount; ++w)
+            bits[w] = PaintableBits(row + size_t(w) * 64 * 4, std::min(64, width - w * 64));
+        if (y > 0 && std::equal(bits, bits + wordCount, prevBits)) {
+            CopyRow(y, prevBegin, begin);
+        } else {
+            RegionRun* runs = runs_.Data();
+            int32_t started = begin, ended = begin;
+            uint64_t carry = 0;
+            for (int w = 0; w < wordCount; ++w) {
+                const int base = w * 64;
+                const uint64_t west = (bits[w] << 1) | carry;
+                carry = bits[w] >> 63;
+                for (uint64_t starts = bits[w] & ~west; starts; starts &= starts - 1)
+                    runs[started++] = RegionRun{base + LowestBit(starts), width, 0};
+                for (uint64_t ends = ~bits[w] & west; ends; ends &= ends - 1)
+                    runs[ended++].end = base + LowestBit(ends);
+            }
+            runs_.Resize(size_t(started));
+            // Each run opens at most one provisional index.
+            parent_.Reserve(parent_.Size() + size_t(started - begin));
+            labels_.Reserve(labels_.Size() + size_t(started - begin));
+            ConnectRow(y, prevBegin, begin);
         }
-        runs_.Resize(size_t(started));
-        // Each run opens at most one provisional index.
-        parent_.Reserve(parent_.Size() + size_t(started - begin));
-        labels_.Reserve(labels_.Size() + size_t(started - begin));
-        ConnectRow(y, prevBegin, begin);
+        std::swap(bits, prevBits);
         prevBegin = begin;
     }
     rowStart_[size_t(height)] = int32_t(runs_.Size());
 
-    ResolveRoots();
+    borderCount_ = int64_t(pixelCount_) - paintable_;
+    regionSizes_ = std::move(sizes);
     MergeSmallRegions();
     WritePixels();
     return true;
@@ -128,12 +148,29 @@ inline int32_t RegionLabeling::Find(int32_t label) {
 }
 
 // Joins the runs of row y (from `begin` on) to those of the row above
-// ([prevBegin, begin)), four-connected.
+// ([prevBegin, begin)), four-connected. Roots hold the totals of their sets:
+// a union moves the totals of the root linked away into the other.
 void RegionLabeling::ConnectRow(int y, int32_t prevBegin, int32_t begin) {
     const int32_t prevEnd = begin;
     const int32_t end = int32_t(runs_.Size());
     RegionRun* runs = runs_.Data();
     int32_t* parent = parent_.Data();
+    LabelInfo* labels = labels_.Data();
+    auto link = [&](int32_t child, int32_t root) {
+        parent[child] = root;
+        labels[root].count += labels[child].count;
+        labels[root].lastRow = std::max(labels[root].lastRow, labels[child].lastRow);
+    };
+    // Pixels of consecutive runs with one index are summed here before they
+    // are added to the root, so a row of one region does not wait on memory.
+    int32_t pendingLabel = 0, pendingCount = 0;
+    auto flush = [&] {
+        if (pendingCount == 0) return;
+        LabelInfo& info = labels[Find(pendingLabel)];
+        info.count += pendingCount;
+        info.lastRow = y;
+        paintable_ += pendingCount;
+    };
     int32_t j = prevBegin;
     for (int32_t i = begin; i < end; ++i) {
         const int32_t a = runs[i].start, b = runs[i].end;
@@ -148,50 +185,71 @@ void RegionLabeling::ConnectRow(int y, int32_t prevBegin, int32_t begin) {
         } else {
             c = ++lastRegionIndex_;
             parent_.PushUnchecked(c);
-            const bool west = i > begin;
-            labels_.PushUnchecked(
-                LabelInfo{y * width_ + a, west ? i - 1 : -1, west ? a - (runs[i - 1].end - 1) : 0, 0, y});
+            labels_.PushUnchecked(LabelInfo{y * width_ + a, i > begin ? i - 1 : -1, 0, y});
         }
         for (; k < prevEnd && runs[k].start < b; ++k) {
             const int32_t r = Find(runs[k].region);
             if (r == c) continue;
             if (r < c) {
-                parent[c] = r;
+                link(c, r);
                 c = r;
             } else {
-                parent[r] = c;
+                link(r, c);
             }
         }
         runs[i].region = c;
-        LabelInfo& info = labels_[size_t(c)];
-        info.count += b - a;
-        info.lastRow = y;
+        if (c != pendingLabel) {
+            flush();
+            pendingLabel = c;
+            pendingCount = 0;
+        }
+        pendingCount += b - a;
         // The last run overlapped may reach under the next run of this row.
         if (k - 1 > j) j = k - 1;
     }
+    flush();
 }
 
-void RegionLabeling::ResolveRoots() {
-    int32_t* parent = parent_.Data();
+// Row y repeats the runs of the row above ([prevBegin, begin)); each run takes
+// the index of the run above it, and no sets are joined.
+void RegionLabeling::CopyRow(int y, int32_t prevBegin, int32_t begin) {
+    const int32_t count = begin - prevBegin;
+    runs_.Resize(size_t(begin) + size_t(count));
+    RegionRun* runs = runs_.Data();
     LabelInfo* labels = labels_.Data();
+    int32_t pendingLabel = 0, pendingCount = 0;
     int64_t paintable = 0;
-    for (int32_t k = 1; k <= lastRegionIndex_; ++k) {
-        const int32_t root = parent[k] = parent[parent[k]];
-        paintable += labels[k].count;
-        if (root != k) {
-            labels[root].count += labels[k].count;
-            labels[root].lastRow = std::max(labels[root].lastRow, labels[k].lastRow);
+    auto flush = [&] {
+        if (pendingCount == 0) return;
+        LabelInfo& info = labels[pendingLabel];
+        info.count += pendingCount;
+        info.lastRow = y;
+        paintable += pendingCount;
+    };
+    for (int32_t t = 0; t < count; ++t) {
+        const RegionRun north = runs[prevBegin + t];
+        const int32_t c = Find(north.region);
+        runs[begin + t] = RegionRun{north.start, north.end, c};
+        if (c != pendingLabel) {
+            flush();
+            pendingLabel = c;
+            pendingCount = 0;
         }
+        pendingCount += north.end - north.start;
     }
-    borderCount_ = int64_t(pixelCount_) - paintable;
+    flush();
+    paintable_ += paintable;
 }
 
 // The west scan from the first pixel of a small region: the first region met
 // within as many pixels as the region has (at least one) to the west, not past
 // the row's start. Only line pixels lie between a run and the one before it.
+// Answers a provisional index, 0 when the scan finds nothing.
 inline int32_t RegionLabeling::WestRegionOf(const LabelInfo& label) const {
-    if (label.westRun < 0 || label.westGap > std::max(label.count, 1)) return 0;
-    return parent_[size_t(runs_[size_t(label.westRun)].region)];
+    if (label.westRun < 0) return 0;
+    const RegionRun* west = runs_.Data() + label.westRun;
+    const int32_t gap = west[1].start - (west[0].end - 1);
+    return gap > std::max(label.count, 1) ? 0 : west[0].region;
 }
 
 // Pixel index of the first line pixel in scan order, or -1.
@@ -214,17 +272,12 @@ int RegionLabeling::LastBorderRow() const {
     return -1;
 }
 
-// Decides the final index of every provisional one, and gathers the sizes,
-// first pixels and last rows of the final indices from the roots.
+// Decides the final index of every provisional one, in place of its parent
+// link, and the size of every index. The first pixel and last row of a final
+// index are kept in its LabelInfo (index 0's in the spare entry 0).
 void RegionLabeling::MergeSmallRegions() {
     const size_t n = size_t(lastRegionIndex_) + 1;
-    final_.Resize(n);
-    regionSizes_.assign(n, 0);
-    firstPixel_.assign(n, -1);
-    lastRow_.assign(n, -1);
-    const int32_t* parent = parent_.Data();
-    const LabelInfo* labels = labels_.Data();
-    int32_t* final = final_.Data();
+    regionSizes_.resize(n);
     const int64_t minSize = minRegionSize_;
 
     // Every pixel before the first line pixel is paintable, so the border's
@@ -235,47 +288,72 @@ void RegionLabeling::MergeSmallRegions() {
     const int32_t firstBorderPixel = borderCount_ > 0 ? FirstBorderPixel() : -1;
     if (borderCount_ > 0 && borderCount_ < minSize && firstBorderPixel % width_ != 0) {
         // The first line pixel ends the first run of its row.
-        const int32_t t = parent[runs_[size_t(rowStart_[size_t(firstBorderPixel / width_)])].region];
-        if (labels[t].count >= minSize) border = t;
+        const int32_t t = Find(runs_[size_t(rowStart_[size_t(firstBorderPixel / width_)])].region);
+        if (labels_[size_t(t)].count >= minSize) border = t;
     }
     borderPixelRegion_ = border;
-    final[0] = border;
 
+    int32_t* final = parent_.Data();
+    LabelInfo* labels = labels_.Data();
     int32_t* sizes = regionSizes_.data();
-    int32_t* firstPixels = firstPixel_.data();
-    int32_t* lastRows = lastRow_.data();
-    auto add = [=](int32_t region, int64_t count, int32_t firstPixel, int32_t lastRow) {
-        sizes[region] += int32_t(count);
-        if (firstPixels[region] < 0 || firstPixel < firstPixels[region]) firstPixels[region] = firstPixel;
-        lastRows[region] = std::max(lastRows[region], lastRow);
-    };
-    // Targets lie west of a region's first pixel, so they have lower indices
-    // and are resolved before the regions that merge into them.
-    for (int32_t k = 1; k < int32_t(n); ++k) {
-        const int32_t root = parent[k];
-        if (root != k) {
-            final[k] = final[root];
+    final[0] = border;
+    sizes[0] = 0;
+    // What merges into index 0, kept apart since it can be most regions.
+    int64_t zeroCount = 0;
+    int32_t zeroFirst = -1, zeroLast = -1;
+    int kept = 0;
+    // Parents and merge targets have lower indices, so their entries already
+    // hold final indices when k is reached; nothing is added to an index
+    // before its own turn.
+    for (size_t k = 1; k < n; ++k) {
+        const int32_t up = final[k];
+        sizes[k] = 0;
+        if (size_t(up) != k) {
+            final[k] = final[up];
             continue;
         }
         const LabelInfo& info = labels[k];
         if (info.count >= minSize) {
-            final[k] = k;
-        } else {
-            final[k] = final[WestRegionOf(info)];
+            sizes[k] = info.count;
+            ++kept;
+            continue;
         }
-        add(final[k], info.count, info.firstPixel, info.lastRow);
+        const int32_t target = final[WestRegionOf(info)];
+        final[k] = target;
+        if (target == 0) {
+            zeroCount += info.count;
+            if (zeroFirst < 0) zeroFirst = info.firstPixel;
+            zeroLast = std::max(zeroLast, info.lastRow);
+        } else {
+            // A kept region, whose first pixel comes before this one's.
+            sizes[target] += info.count;
+            labels[target].lastRow = std::max(labels[target].lastRow, info.lastRow);
+        }
     }
+    auto add = [=](int32_t region, int64_t count, int32_t firstPixel, int32_t lastRow) {
+        LabelInfo& info = labels[region];
+        if (sizes[region] == 0) info.firstPixel = info.lastRow = -1;
+        if (count == 0) return;
+        sizes[region] += int32_t(count);
+        if (info.firstPixel < 0 || firstPixel < info.firstPixel) info.firstPixel = firstPixel;
+        info.lastRow = std::max(info.lastRow, lastRow);
+    };
+    add(0, zeroCount, zeroFirst, zeroLast);
     if (borderCount_ > 0) add(border, borderCount_, firstBorderPixel, LastBorderRow());
-    regionCount_ = int(std::count_if(regionSizes_.begin(), regionSizes_.end(), [](int32_t s) { return s > 0; }));
+    regionCount_ = kept + (sizes[0] > 0 ? 1 : 0);
 }
 
 void RegionLabeling::WritePixels() {
-    pixelRegions_.Resize(size_t(pixelCount_));
+    // Room past the last pixel for the overshoot of the last segment.
+    pixelRegions_.Resize(size_t(pixelCount_) + kWriteOvershoot);
     int32_t* out = pixelRegions_.Data();
     RegionRun* runs = runs_.Data();
-    const int32_t* final = final_.Data();
+    const int32_t* final = parent_.Data();
     const int32_t* rowStart = rowStart_.data();
     const int32_t border = borderPixelRegion_, width = width_;
+    // Gaps and runs alternate and are written in column order, each with whole
+    // groups of four from its start: what a group writes past a segment's end
+    // the next segment overwrites (the next row's, for the last one).
     for (int y = 0; y < height_; ++y) {
         int32_t* row = out + size_t(y) * size_t(width);
         int32_t x = 0;
@@ -285,12 +363,13 @@ void RegionLabeling::WritePixels() {
             const int32_t start = runs[i].start, stop = runs[i].end;
             const int32_t region = final[runs[i].region];
             runs[i].region = region;
-            FillIndex(row, x, start, border);
-            FillIndex(row, start, stop, region);
+            FillGroups(row, x, start, border);
+            FillGroups(row, start, stop, region);
             x = stop;
         }
-        FillIndex(row, x, width, border);
+        FillGroups(row, x, width, border);
     }
+    pixelRegions_.Resize(size_t(pixelCount_));
 }
 
 int RegionLabeling::RegionSize(int regionIndex) const {
@@ -299,13 +378,13 @@ int RegionLabeling::RegionSize(int regionIndex) const {
 }
 
 int RegionLabeling::FirstPixel(int regionIndex) const {
-    if (regionIndex < 0 || size_t(regionIndex) >= firstPixel_.size()) return -1;
-    return firstPixel_[size_t(regionIndex)];
+    if (RegionSize(regionIndex) == 0) return -1;
+    return labels_[size_t(regionIndex)].firstPixel;
 }
 
 int RegionLabeling::LastRow(int regionIndex) const {
-    if (regionIndex < 0 || size_t(regionIndex) >= lastRow_.size()) return -1;
-    return lastRow_[size_t(regionIndex)];
+    if (RegionSize(regionIndex) == 0) return -1;
+    return labels_[size_t(regionIndex)].lastRow;
 }
 
 void RegionLabeling::TouchCandidates(int pixelX, int pixelY, int size, std::vector<ImageRegionPickData>& out) const {

@@ -107,18 +107,17 @@ private:
         size_t capacity_ = 0;
     };
 
-    // What the first pass learns about a provisional index; after root
-    // resolution a root holds the totals of its set.
+    // What the first pass learns about a provisional index; a root holds the
+    // totals of its set, and after merging a final index those of its pixels.
     struct LabelInfo {
         int32_t firstPixel;  // pixel index of the pixel that opened it
-        int32_t westRun;     // the run before that pixel in its row, or -1
-        int32_t westGap;     // pixels from that pixel back to westRun's last one
+        int32_t westRun;     // the run before the opening run in its row, or -1
         int32_t count;       // pixels
         int32_t lastRow;
     };
 
     void ConnectRow(int y, int32_t prevBegin, int32_t begin);
-    void ResolveRoots();
+    void CopyRow(int y, int32_t prevBegin, int32_t begin);
     void MergeSmallRegions();
     void WritePixels();
 
@@ -135,18 +134,19 @@ private:
     int regionCount_ = 0;
     int borderPixelRegion_ = 0;
     int64_t borderCount_ = 0;
+    int64_t paintable_ = 0;
 
     Buffer<int32_t> pixelRegions_;
     std::vector<int32_t> regionSizes_;
-    std::vector<int32_t> firstPixel_;
-    std::vector<int32_t> lastRow_;
 
     Buffer<RegionRun> runs_;
     std::vector<int32_t> rowStart_;
-    // Working arrays by provisional index.
+    // Paintable bits of the current row and of the one above.
+    std::vector<uint64_t> rowBits_;
+    // Working arrays by provisional index; the parent links become the final
+    // indices once small regions are merged.
     Buffer<int32_t> parent_;
     Buffer<LabelInfo> labels_;
-    Buffer<int32_t> final_;
     // Candidate slot by region index during a touch query; -1 when none.
     mutable std::vector<int32_t> touchSlot_;
     mutable std::vector<float> touchShare_;

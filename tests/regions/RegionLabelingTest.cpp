@@ -317,6 +317,30 @@ TEST(RegionLabelingTest, MatchesDescribedAlgorithmOnLineArt) {
         for (int minimum : {0, 4, 20, 200}) ExpectSameAsLiteral(pic, minimum, labeling);
 }
 
+// Rows that repeat the row above take a shortcut; small cells chain their
+// merges westwards. Random rows, each repeated a random number of times, and
+// dense grids.
+TEST(RegionLabelingTest, MatchesDescribedAlgorithmOnRepeatedRows) {
+    RegionLabeling labeling;
+    std::mt19937 rng(77);
+    for (int w : {1, 3, 64, 65, 130}) {
+        for (double density : {0.1, 0.3, 0.6}) {
+            const Picture noise = LineArt::Noise(w, 60, density, uint32_t(rng()));
+            Picture pic(w, 60);
+            for (int y = 0, source = 0; y < pic.height; ++source)
+                for (int repeat = 1 + int(rng() % 5); repeat > 0 && y < pic.height; --repeat, ++y)
+                    for (int x = 0; x < w; ++x)
+                        if (!noise.Paintable(x, source)) pic.Set(x, y, 0);
+            for (int minimum : {0, 3, 9, 40}) {
+                ExpectSameAsLiteral(pic, minimum, labeling);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+    for (int spacing : {2, 3, 4})
+        for (int minimum : {0, 5, 20, 1000}) ExpectSameAsLiteral(LineArt::Grid(97, 61, spacing), minimum, labeling);
+}
+
 TEST(RegionLabelingTest, MatchesFloodFillOnNoise) {
     uint32_t seed = 100;
     for (int w : {1, 5, 63, 64, 129, 200})
