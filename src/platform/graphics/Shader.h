@@ -22,7 +22,7 @@ namespace Platform {
 class Material;
 class Texture;
 
-// Unity-style render queues: lower draws first; Transparent and above are
+// Render queues: lower draws first; Transparent and above are
 // sorted back to front.
 namespace RenderQueue {
 inline constexpr int Background = 1000;

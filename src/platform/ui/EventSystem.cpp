@@ -71,7 +71,7 @@ void EventSystem::RemoveRaycaster(uint64_t id) {
     std::erase_if(Raycasters(), [&](const RaycasterEntry& e) { return e.id == id; });
 }
 
-void EventSystem::SetSelectedGameObject(SceneObject* selected) {
+void EventSystem::SetSelectedSceneObject(SceneObject* selected) {
     if (selected_.Get() == selected) return;
     BaseEventData data;
     if (SceneObject* old = selected_.Get())
@@ -80,7 +80,7 @@ void EventSystem::SetSelectedGameObject(SceneObject* selected) {
     if (selected) ExecuteEvents::Execute<ISelectHandler>(selected, data, &ISelectHandler::OnSelect);
 }
 
-bool EventSystem::IsPointerOverGameObject(int pointerId, bool onlyUI) const {
+bool EventSystem::IsPointerOverSceneObject(int pointerId, bool onlyUI) const {
     auto it = pointers_.find(pointerId);
     if (it == pointers_.end() || !it->second.pointerEnter) return false;
     return !onlyUI || it->second.pointerCurrentRaycast.module == RaycastResult::Module::UI;
@@ -94,7 +94,7 @@ const PointerEventData* EventSystem::PointerData(int pointerId) const {
 void EventSystem::RaycastAll(Vector2 p, std::vector<RaycastResult>& results) const {
     for (const Detail::GraphicHit& hit : Detail::RaycastGraphics(p)) {
         RaycastResult r;
-        r.gameObject = &hit.graphic->sceneObject();
+        r.sceneObject = &hit.graphic->sceneObject();
         r.module = RaycastResult::Module::UI;
         r.sortingOrder = hit.sortingOrder;
         r.depth = hit.depth;
@@ -159,7 +159,7 @@ void EventSystem::ProcessMouse() {
     ProcessPress(data, Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0), false);
     ProcessDrag(data);
     if (data.IsScrolling()) {
-        SceneObject* over = data.pointerCurrentRaycast.gameObject.Get();
+        SceneObject* over = data.pointerCurrentRaycast.sceneObject.Get();
         ExecuteEvents::ExecuteHierarchy<IScrollHandler>(over, data, &IScrollHandler::OnScroll);
     }
 }
@@ -189,11 +189,11 @@ void EventSystem::ProcessTouches() {
 
 void EventSystem::DeselectIfSelectionChanged(SceneObject* over) {
     SceneObject* handler = ExecuteEvents::GetEventHandler<ISelectHandler>(over);
-    if (handler != selected_.Get()) SetSelectedGameObject(nullptr);
+    if (handler != selected_.Get()) SetSelectedSceneObject(nullptr);
 }
 
 void EventSystem::ProcessPress(PointerEventData& data, bool pressed, bool released, bool touch) {
-    SceneObject* over = data.pointerCurrentRaycast.gameObject.Get();
+    SceneObject* over = data.pointerCurrentRaycast.sceneObject.Get();
     if (pressed) {
         data.eligibleForClick = true;
         data.delta = {0, 0};
@@ -250,7 +250,7 @@ void EventSystem::ProcessPress(PointerEventData& data, bool pressed, bool releas
 }
 
 void EventSystem::ProcessMove(PointerEventData& data) {
-    SceneObject* over = data.pointerCurrentRaycast.gameObject.Get();
+    SceneObject* over = data.pointerCurrentRaycast.sceneObject.Get();
     if (over == data.pointerEnter.Get()) return;
     HandleEnterExit(data, over);
     data.pointerEnter = over;

@@ -22,11 +22,11 @@ public:
 
     int pixelDragThreshold = 10;
 
-    SceneObject* currentSelectedGameObject() const { return selected_.Get(); }
-    void SetSelectedGameObject(SceneObject* selected);
+    SceneObject* currentSelectedSceneObject() const { return selected_.Get(); }
+    void SetSelectedSceneObject(SceneObject* selected);
     // True while the pointer (-1 mouse, else a finger id) is over an object
     // that a raycast found; onlyUI limits that to canvases.
-    bool IsPointerOverGameObject(int pointerId = -1, bool onlyUI = false) const;
+    bool IsPointerOverSceneObject(int pointerId = -1, bool onlyUI = false) const;
     const PointerEventData* PointerData(int pointerId) const;
 
     // Every hit under a screen point, topmost first.

@@ -77,8 +77,8 @@ void InputField::ActivateInputField() {
     focused_ = true;
     textAtFocus_ = text;
     SetCaretPosition(static_cast<int>(Utf8::Length(text)));
-    if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() != &sceneObject())
-        es->SetSelectedGameObject(&sceneObject());
+    if (EventSystem* es = EventSystem::current(); es && es->currentSelectedSceneObject() != &sceneObject())
+        es->SetSelectedSceneObject(&sceneObject());
 }
 
 void InputField::DeactivateInputField() {
@@ -99,8 +99,8 @@ void InputField::EndEdit(bool restore) {
         if (cb) cb(text);
     }
     if (!self) return;
-    if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() == &sceneObject())
-        es->SetSelectedGameObject(nullptr);
+    if (EventSystem* es = EventSystem::current(); es && es->currentSelectedSceneObject() == &sceneObject())
+        es->SetSelectedSceneObject(nullptr);
 }
 
 void InputField::OnPointerClick(PointerEventData& e) {

@@ -20,7 +20,7 @@ void PhysicsRaycaster::OnEnable() {
         for (const RaycastHit& hit : Physics::RaycastAll(ray, caster->maxDistance, caster->eventMask)) {
             if (!hit.collider) continue;
             RaycastResult r;
-            r.gameObject = &hit.collider->sceneObject();
+            r.sceneObject = &hit.collider->sceneObject();
             r.module = RaycastResult::Module::Physics;
             r.distance = hit.distance;
             r.worldPosition = hit.point;

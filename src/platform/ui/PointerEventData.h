@@ -15,7 +15,7 @@ class Graphic;
 // One hit of a pointer ray: a graphic of a canvas or a physics collider.
 struct RaycastResult {
     enum class Module { None, UI, Physics };
-    Ref<SceneObject> gameObject;
+    Ref<SceneObject> sceneObject;
     Module module = Module::None;
     float distance = 0;
     int sortingOrder = 0;
@@ -24,7 +24,7 @@ struct RaycastResult {
     Vector3 worldNormal{0, 0, 0};
     Vector2 screenPosition{0, 0};
     Vector2 textureCoord{0, 0};
-    bool isValid() const { return gameObject.Get() != nullptr; }
+    bool isValid() const { return sceneObject.Get() != nullptr; }
 };
 
 // What the event system knows about one pointer (the mouse or a finger):

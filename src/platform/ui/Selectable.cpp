@@ -88,7 +88,7 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
 void Selectable::OnPointerDown(PointerEventData& e) {
     if (e.button != PointerEventData::InputButton::Left) return;
     if (IsInteractable())
-        if (EventSystem* es = EventSystem::current()) es->SetSelectedGameObject(&sceneObject());
+        if (EventSystem* es = EventSystem::current()) es->SetSelectedSceneObject(&sceneObject());
     pressed_ = true;
     inside_ = true;
     DoStateTransition(currentSelectionState(), false);
@@ -123,7 +123,7 @@ void Selectable::OnDeselect(BaseEventData&) {
 }
 
 void Selectable::Select() {
-    if (EventSystem* es = EventSystem::current()) es->SetSelectedGameObject(&sceneObject());
+    if (EventSystem* es = EventSystem::current()) es->SetSelectedSceneObject(&sceneObject());
 }
 
 }  // namespace Platform::UI

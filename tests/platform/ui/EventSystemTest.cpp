@@ -38,7 +38,7 @@ TEST_F(EventSystemTest, EnterAndExitFollowTheMouse) {
     script.Hover({250, 50});
     script.Hover({700, 700});
     EXPECT_EQ(events, (EventLog{"Enter:A", "Exit:A", "Enter:B", "Exit:B"}));
-    EXPECT_FALSE(eventSystem->IsPointerOverGameObject(-1));
+    EXPECT_FALSE(eventSystem->IsPointerOverSceneObject(-1));
 }
 
 TEST_F(EventSystemTest, EnterGoesToEveryNewlyEnteredParentAndExitOnlyToTheOnesLeft) {
