@@ -4,5 +4,8 @@
 #   scripts/run.sh [game options...]   (see: build/tivolanti --help)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$here/scripts/setup.sh" "$here/build" > "$here/build-setup.log" 2>&1 || { cat "$here/build-setup.log"; exit 1; }
+mkdir -p "$here/build"
+log="$here/build/setup.log"
+echo "Installing what is missing and building (log: $log) ..."
+"$here/scripts/setup.sh" "$here/build" > "$log" 2>&1 || { cat "$log"; exit 1; }
 exec "$here/build/tivolanti" --content-dir "$here/content" "$@"

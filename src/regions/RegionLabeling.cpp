@@ -81,7 +81,7 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
     parent_.Reserve(1024);
     labels_.Reserve(1024);
     parent_.PushUnchecked(0);
-    labels_.PushUnchecked(LabelInfo{-1, -1, 0, -1});
+    labels_.PushUnchecked(LabelInfo{-1, 0, kNoWestRun, 0, -1});
     paintable_ = 0;
     rowStart_.assign(size_t(height) + 1, 0);
 
@@ -147,6 +147,15 @@ inline int32_t RegionLabeling::Find(int32_t label) {
     return label;
 }
 
+// The record of a region opened by run i of a row whose runs start at `begin`;
+// the runs before i carry their indices already.
+inline RegionLabeling::LabelInfo RegionLabeling::OpenedLabel(const RegionRun* runs, int32_t begin, int32_t i, int y,
+                                                             int32_t count) const {
+    const int32_t a = runs[i].start;
+    if (i == begin) return LabelInfo{y * width_ + a, 0, kNoWestRun, count, y};
+    return LabelInfo{y * width_ + a, runs[i - 1].region, a - (runs[i - 1].end - 1), count, y};
+}
+
 // Joins the runs of row y (from `begin` on) to those of the row above
 // ([prevBegin, begin)), four-connected. Roots hold the totals of their sets:
 // a union moves the totals of the root linked away into the other.
@@ -171,6 +180,20 @@ void RegionLabeling::ConnectRow(int y, int32_t prevBegin, int32_t begin) {
         info.lastRow = y;
         paintable_ += pendingCount;
     };
+    if (prevBegin == prevEnd) {
+        // Nothing above: every run opens a region of its own pixels.
+        int64_t paintable = 0;
+        for (int32_t i = begin; i < end; ++i) {
+            const int32_t a = runs[i].start, b = runs[i].end;
+            const int32_t c = ++lastRegionIndex_;
+            parent_.PushUnchecked(c);
+            labels_.PushUnchecked(OpenedLabel(runs, begin, i, y, b - a));
+            runs[i].region = c;
+            paintable += b - a;
+        }
+        paintable_ += paintable;
+        return;
+    }
     int32_t j = prevBegin;
     for (int32_t i = begin; i < end; ++i) {
         const int32_t a = runs[i].start, b = runs[i].end;
@@ -185,7 +208,7 @@ void RegionLabeling::ConnectRow(int y, int32_t prevBegin, int32_t begin) {
         } else {
             c = ++lastRegionIndex_;
             parent_.PushUnchecked(c);
-            labels_.PushUnchecked(LabelInfo{y * width_ + a, i > begin ? i - 1 : -1, 0, y});
+            labels_.PushUnchecked(OpenedLabel(runs, begin, i, y, 0));
         }
         for (; k < prevEnd && runs[k].start < b; ++k) {
             const int32_t r = Find(runs[k].region);
@@ -243,13 +266,11 @@ void RegionLabeling::CopyRow(int y, int32_t prevBegin, int32_t begin) {
 
 // The west scan from the first pixel of a small region: the first region met
 // within as many pixels as the region has (at least one) to the west, not past
-// the row's start. Only line pixels lie between a run and the one before it.
-// Answers a provisional index, 0 when the scan finds nothing.
+// the row's start. Only line pixels lie between a run and the one before it,
+// whose index is known when the region opens. Answers a provisional index, 0
+// when the scan finds nothing.
 inline int32_t RegionLabeling::WestRegionOf(const LabelInfo& label) const {
-    if (label.westRun < 0) return 0;
-    const RegionRun* west = runs_.Data() + label.westRun;
-    const int32_t gap = west[1].start - (west[0].end - 1);
-    return gap > std::max(label.count, 1) ? 0 : west[0].region;
+    return label.westGap > std::max(label.count, 1) ? 0 : label.westRegion;
 }
 
 // Pixel index of the first line pixel in scan order, or -1.
@@ -351,23 +372,38 @@ void RegionLabeling::WritePixels() {
     const int32_t* final = parent_.Data();
     const int32_t* rowStart = rowStart_.data();
     const int32_t border = borderPixelRegion_, width = width_;
-    // Gaps and runs alternate and are written in column order, each with whole
-    // groups of four from its start: what a group writes past a segment's end
-    // the next segment overwrites (the next row's, for the last one).
+    // Gaps and runs alternate in column order; neighbours with one index are
+    // joined into one segment (runs merged into the border leave whole rows of
+    // one index). Each segment is written with whole groups of four from its
+    // start: what a group writes past a segment's end the next segment
+    // overwrites (the next row's, for the last one).
     for (int y = 0; y < height_; ++y) {
         int32_t* row = out + size_t(y) * size_t(width);
-        int32_t x = 0;
+        int32_t x = 0, segmentStart = 0, segmentValue = border;
         // Run fields are read before the row is written: the stores could
         // otherwise be taken for changes to the runs.
         for (int32_t i = rowStart[y], end = rowStart[y + 1]; i < end; ++i) {
             const int32_t start = runs[i].start, stop = runs[i].end;
             const int32_t region = final[runs[i].region];
             runs[i].region = region;
-            FillGroups(row, x, start, border);
-            FillGroups(row, start, stop, region);
+            if (start > x && segmentValue != border) {
+                FillGroups(row, segmentStart, x, segmentValue);
+                segmentStart = x;
+                segmentValue = border;
+            }
+            if (region != segmentValue) {
+                if (start > segmentStart) FillGroups(row, segmentStart, start, segmentValue);
+                segmentStart = start;
+                segmentValue = region;
+            }
             x = stop;
         }
-        FillGroups(row, x, width, border);
+        if (x < width && segmentValue != border) {
+            FillGroups(row, segmentStart, x, segmentValue);
+            segmentStart = x;
+            segmentValue = border;
+        }
+        FillGroups(row, segmentStart, width, segmentValue);
     }
     pixelRegions_.Resize(size_t(pixelCount_));
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -111,11 +112,16 @@ private:
     // totals of its set, and after merging a final index those of its pixels.
     struct LabelInfo {
         int32_t firstPixel;  // pixel index of the pixel that opened it
-        int32_t westRun;     // the run before the opening run in its row, or -1
+        int32_t westRegion;  // index of the run before the opening run in its row
+        int32_t westGap;     // distance from the opening pixel to that run's last pixel
         int32_t count;       // pixels
         int32_t lastRow;
     };
 
+    // westGap when the opening run is the first of its row: no scan reaches.
+    static constexpr int32_t kNoWestRun = std::numeric_limits<int32_t>::max();
+
+    LabelInfo OpenedLabel(const RegionRun* runs, int32_t begin, int32_t i, int y, int32_t count) const;
     void ConnectRow(int y, int32_t prevBegin, int32_t begin);
     void CopyRow(int y, int32_t prevBegin, int32_t begin);
     void MergeSmallRegions();
