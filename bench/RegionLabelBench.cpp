@@ -58,23 +58,8 @@ void SetPixelCounters(benchmark::State& state, const LineArt::Picture& pic) {
 
 // The processor's way: it keeps one labelling object for its lifetime, so a
 // new image of the same size reuses the working memory of the last one, as the
-// peer writes into a label image made before its loop. The same as
-// Relabeling/, kept under the name earlier figures used for the headline.
+// peer writes into a label image made before its loop.
 void BM_RegionLabeling(benchmark::State& state, size_t picture) {
-    const LineArt::Picture& pic = PictureAt(picture);
-    RegionLabeling labeling;
-    labeling.Label(pic.Data(), pic.width, pic.height, kMinRegionSize);
-    for (auto _ : state) {
-        labeling.Label(pic.Data(), pic.width, pic.height, kMinRegionSize);
-        benchmark::DoNotOptimize(labeling.PixelRegions().data());
-    }
-    state.counters["regions"] = labeling.RegionCount();
-    SetPixelCounters(state, pic);
-}
-
-// The same labelling into storage that an earlier labelling of the same
-// picture left.
-void BM_Relabeling(benchmark::State& state, size_t picture) {
     const LineArt::Picture& pic = PictureAt(picture);
     RegionLabeling labeling;
     labeling.Label(pic.Data(), pic.width, pic.height, kMinRegionSize);
@@ -145,7 +130,6 @@ const int kRegistered = [] {
     for (size_t i = 0; i < std::size(kPictures); ++i) {
         const std::string name = kPictures[i].name;
         benchmark::RegisterBenchmark(("Labeling/" + name).c_str(), BM_RegionLabeling, i)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Relabeling/" + name).c_str(), BM_Relabeling, i)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("ColdStartLabeling/" + name).c_str(), BM_ColdStartLabeling, i)
             ->Unit(benchmark::kMillisecond);
 #if TIVOLANTI_HAVE_OPENCV
