@@ -1,7 +1,13 @@
 #include "regions/RegionLabeling.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -55,6 +61,26 @@ inline void FillGroups(int32_t* row, int32_t begin, int32_t end, int32_t value) 
 
 }  // namespace
 
+void* RegionLabeling::AllocateLarge(size_t bytes) {
+    constexpr size_t kHugePage = size_t(2) << 20;
+    if (bytes == 0) bytes = 1;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= kHugePage) {
+        // Whole huge pages, so the tail is not left to small ones.
+        const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+        void* p = nullptr;
+        if (posix_memalign(&p, kHugePage, rounded) == 0) {
+            madvise(p, rounded, MADV_HUGEPAGE);  // advice only: failure leaves small pages
+            return p;
+        }
+    }
+#endif
+    if (void* p = std::malloc(bytes)) return p;
+    throw std::bad_alloc();
+}
+
+void RegionLabeling::FreeLarge::operator()(void* p) const { std::free(p); }
+
 void RegionLabeling::Clear() {
     width_ = height_ = minRegionSize_ = pixelCount_ = 0;
     lastRegionIndex_ = regionCount_ = borderPixelRegion_ = 0;
@@ -76,34 +102,47 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
     minRegionSize_ = minRegionSize;
     pixelCount_ = int(pixels);
 
+    // The paintable bits of every row, 64 pixels a word, and from them the
+    // exact number of runs of every row: a run starts where a paintable pixel
+    // follows a line pixel (or the row's start). So the runs, and the
+    // provisional indices (each run opens at most one), are sized once.
+    const int wordCount = (width + 63) / 64;
+    rowBits_.resize(size_t(wordCount) * size_t(height));
+    rowStart_.assign(size_t(height) + 1, 0);
+    int64_t runCount = 0;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = rgba + size_t(y) * size_t(width) * 4;
+        uint64_t* bits = rowBits_.data() + size_t(y) * size_t(wordCount);
+        uint64_t carry = 0;
+        int64_t rowRuns = 0;
+        for (int w = 0; w < wordCount; ++w) {
+            bits[w] = PaintableBits(row + size_t(w) * 64 * 4, std::min(64, width - w * 64));
+            rowRuns += __builtin_popcountll(bits[w] & ~((bits[w] << 1) | carry));
+            carry = bits[w] >> 63;
+        }
+        rowStart_[size_t(y)] = int32_t(runCount);
+        runCount += rowRuns;
+    }
+    rowStart_[size_t(height)] = int32_t(runCount);
+
+    runs_.Clear();
     parent_.Clear();
     labels_.Clear();
-    parent_.Reserve(1024);
-    labels_.Reserve(1024);
+    runs_.Reserve(size_t(runCount));
+    parent_.Reserve(size_t(runCount) + 1);
+    labels_.Reserve(size_t(runCount) + 1);
     parent_.PushUnchecked(0);
     labels_.PushUnchecked(LabelInfo{-1, 0, kNoWestRun, 0, -1});
     paintable_ = 0;
-    rowStart_.assign(size_t(height) + 1, 0);
 
-    // Runs from the paintable bits, 64 pixels at a time: a run starts where a
-    // paintable pixel follows a line pixel (or the row's start) and ends where
-    // a line pixel follows a paintable one (or the row's end). A row with the
-    // same bits as the one above has the same runs, each joined to the run
-    // above it alone.
-    const int wordCount = (width + 63) / 64;
-    const size_t maxRowRuns = size_t(width) / 2 + 1;
-    rowBits_.resize(2 * size_t(wordCount));
-    uint64_t* bits = rowBits_.data();
-    uint64_t* prevBits = bits + wordCount;
+    // Runs from the paintable bits: a run ends where a line pixel follows a
+    // paintable one (or the row's end). A row with the same bits as the one
+    // above has the same runs, each joined to the run above it alone.
     int32_t prevBegin = 0;
     for (int y = 0; y < height; ++y) {
-        const uint8_t* row = rgba + size_t(y) * size_t(width) * 4;
-        const int32_t begin = int32_t(runs_.Size());
-        rowStart_[size_t(y)] = begin;
-        runs_.Reserve(runs_.Size() + maxRowRuns);
-        for (int w = 0; w < wordCount; ++w)
-            bits[w] = PaintableBits(row + size_t(w) * 64 * 4, std::min(64, width - w * 64));
-        if (y > 0 && std::equal(bits, bits + wordCount, prevBits)) {
+        const int32_t begin = rowStart_[size_t(y)];
+        const uint64_t* bits = rowBits_.data() + size_t(y) * size_t(wordCount);
+        if (y > 0 && std::equal(bits, bits + wordCount, bits - wordCount)) {
             CopyRow(y, prevBegin, begin);
         } else {
             RegionRun* runs = runs_.Data();
@@ -119,15 +158,10 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
                     runs[ended++].end = base + LowestBit(ends);
             }
             runs_.Resize(size_t(started));
-            // Each run opens at most one provisional index.
-            parent_.Reserve(parent_.Size() + size_t(started - begin));
-            labels_.Reserve(labels_.Size() + size_t(started - begin));
             ConnectRow(y, prevBegin, begin);
         }
-        std::swap(bits, prevBits);
         prevBegin = begin;
     }
-    rowStart_[size_t(height)] = int32_t(runs_.Size());
 
     borderCount_ = int64_t(pixelCount_) - paintable_;
     regionSizes_ = std::move(sizes);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "regions/ImageRegionPickData.h"
@@ -76,21 +77,32 @@ public:
     void TouchCandidates(int pixelX, int pixelY, int size, std::vector<ImageRegionPickData>& out) const;
 
 private:
+    // Storage for the large working arrays: blocks of 2 MiB or more are
+    // aligned to 2 MiB and offered to the kernel for transparent huge pages,
+    // so a first labelling faults in a few large pages instead of thousands of
+    // small ones. Falls back to plain malloc; freed with std::free.
+    static void* AllocateLarge(size_t bytes);
+    struct FreeLarge {
+        void operator()(void* p) const;
+    };
+
     // A growable array of plain values that is not initialised on growth; the
     // passes write every element they later read.
     template <class T>
     class Buffer {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
     public:
         T* Data() { return data_.get(); }
         const T* Data() const { return data_.get(); }
         size_t Size() const { return size_; }
-        T& operator[](size_t i) { return data_[i]; }
-        const T& operator[](size_t i) const { return data_[i]; }
+        T& operator[](size_t i) { return data_.get()[i]; }
+        const T& operator[](size_t i) const { return data_.get()[i]; }
         void Clear() { size_ = 0; }
         void Reserve(size_t n) {
             if (n <= capacity_) return;
             const size_t capacity = std::max(n, capacity_ * 2);
-            auto grown = std::make_unique_for_overwrite<T[]>(capacity);
+            std::unique_ptr<T, FreeLarge> grown(static_cast<T*>(AllocateLarge(capacity * sizeof(T))));
             if (size_) std::copy(data_.get(), data_.get() + size_, grown.get());
             data_ = std::move(grown);
             capacity_ = capacity;
@@ -100,10 +112,10 @@ private:
             size_ = n;
         }
         // Room must have been reserved.
-        void PushUnchecked(const T& value) { data_[size_++] = value; }
+        void PushUnchecked(const T& value) { data_.get()[size_++] = value; }
 
     private:
-        std::unique_ptr<T[]> data_;
+        std::unique_ptr<T, FreeLarge> data_;
         size_t size_ = 0;
         size_t capacity_ = 0;
     };
@@ -147,7 +159,7 @@ private:
 
     Buffer<RegionRun> runs_;
     std::vector<int32_t> rowStart_;
-    // Paintable bits of the current row and of the one above.
+    // Paintable bits of every row, 64 pixels a word.
     std::vector<uint64_t> rowBits_;
     // Working arrays by provisional index; the parent links become the final
     // indices once small regions are merged.
