@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -87,7 +88,7 @@ void RegionLabeling::Clear() {
     borderCount_ = 0;
     regionSizes_.clear();
     runs_.Clear();
-    rowStart_.assign(1, 0);
+    rows_.clear();
 }
 
 bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRegionSize) {
@@ -103,12 +104,14 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
     pixelCount_ = int(pixels);
 
     // The paintable bits of every row, 64 pixels a word, and from them the
-    // exact number of runs of every row: a run starts where a paintable pixel
-    // follows a line pixel (or the row's start). So the runs, and the
-    // provisional indices (each run opens at most one), are sized once.
+    // exact number of runs that will be stored: a run starts where a paintable
+    // pixel follows a line pixel (or the row's start), and a row with the same
+    // bits as the row above stores nothing but shares that row's runs. So the
+    // runs, and the provisional indices (each run opens at most one), are
+    // sized once.
     const int wordCount = (width + 63) / 64;
     rowBits_.resize(size_t(wordCount) * size_t(height));
-    rowStart_.assign(size_t(height) + 1, 0);
+    rowRepeats_.resize(size_t(height));
     int64_t runCount = 0;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = rgba + size_t(y) * size_t(width) * 4;
@@ -120,10 +123,10 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
             rowRuns += __builtin_popcountll(bits[w] & ~((bits[w] << 1) | carry));
             carry = bits[w] >> 63;
         }
-        rowStart_[size_t(y)] = int32_t(runCount);
-        runCount += rowRuns;
+        const bool repeats = y > 0 && std::equal(bits, bits + wordCount, bits - wordCount);
+        rowRepeats_[size_t(y)] = repeats;
+        if (!repeats) runCount += rowRuns;
     }
-    rowStart_[size_t(height)] = int32_t(runCount);
 
     runs_.Clear();
     parent_.Clear();
@@ -132,36 +135,45 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
     parent_.Reserve(size_t(runCount) + 1);
     labels_.Reserve(size_t(runCount) + 1);
     parent_.PushUnchecked(0);
-    labels_.PushUnchecked(LabelInfo{-1, 0, kNoWestRun, 0, -1});
+    labels_.PushUnchecked(LabelInfo{-1, 0, kNoWestRun, 0});
+    rows_.resize(size_t(height));
     paintable_ = 0;
 
     // Runs from the paintable bits: a run ends where a line pixel follows a
-    // paintable one (or the row's end). A row with the same bits as the one
-    // above has the same runs, each joined to the run above it alone.
-    int32_t prevBegin = 0;
+    // paintable one (or the row's end). Each run of a repeated row is joined to
+    // the run above it alone, so a stretch of repeated rows only adds pixels.
+    RowSpan above{0, 0};
+    int32_t repeats = 0;
     for (int y = 0; y < height; ++y) {
-        const int32_t begin = rowStart_[size_t(y)];
-        const uint64_t* bits = rowBits_.data() + size_t(y) * size_t(wordCount);
-        if (y > 0 && std::equal(bits, bits + wordCount, bits - wordCount)) {
-            CopyRow(y, prevBegin, begin);
-        } else {
-            RegionRun* runs = runs_.Data();
-            int32_t started = begin, ended = begin;
-            uint64_t carry = 0;
-            for (int w = 0; w < wordCount; ++w) {
-                const int base = w * 64;
-                const uint64_t west = (bits[w] << 1) | carry;
-                carry = bits[w] >> 63;
-                for (uint64_t starts = bits[w] & ~west; starts; starts &= starts - 1)
-                    runs[started++] = RegionRun{base + LowestBit(starts), width, 0};
-                for (uint64_t ends = ~bits[w] & west; ends; ends &= ends - 1)
-                    runs[ended++].end = base + LowestBit(ends);
-            }
-            runs_.Resize(size_t(started));
-            ConnectRow(y, prevBegin, begin);
+        if (rowRepeats_[size_t(y)]) {
+            rows_[size_t(y)] = above;
+            ++repeats;
+            continue;
         }
-        prevBegin = begin;
+        if (repeats > 0) {
+            AddRepeatedRows(above, repeats);
+            repeats = 0;
+        }
+        const uint64_t* bits = rowBits_.data() + size_t(y) * size_t(wordCount);
+        RegionRun* runs = runs_.Data();
+        const int32_t begin = int32_t(runs_.Size());
+        int32_t started = begin, ended = begin;
+        uint64_t carry = 0;
+        for (int w = 0; w < wordCount; ++w) {
+            const int base = w * 64;
+            const uint64_t west = (bits[w] << 1) | carry;
+            carry = bits[w] >> 63;
+            for (uint64_t starts = bits[w] & ~west; starts; starts &= starts - 1)
+                runs[started++] = RegionRun{base + LowestBit(starts), width, 0};
+            for (uint64_t ends = ~bits[w] & west; ends; ends &= ends - 1) runs[ended++].end = base + LowestBit(ends);
+        }
+        runs_.Resize(size_t(started));
+        const RowSpan row{begin, started};
+        ConnectRow(y, above, row);
+        rows_[size_t(y)] = row;
+        above = row;
     }
+    if (repeats > 0) AddRepeatedRows(above, repeats);
 
     borderCount_ = int64_t(pixelCount_) - paintable_;
     regionSizes_ = std::move(sizes);
@@ -186,73 +198,84 @@ inline int32_t RegionLabeling::Find(int32_t label) {
 inline RegionLabeling::LabelInfo RegionLabeling::OpenedLabel(const RegionRun* runs, int32_t begin, int32_t i, int y,
                                                              int32_t count) const {
     const int32_t a = runs[i].start;
-    if (i == begin) return LabelInfo{y * width_ + a, 0, kNoWestRun, count, y};
-    return LabelInfo{y * width_ + a, runs[i - 1].region, a - (runs[i - 1].end - 1), count, y};
+    if (i == begin) return LabelInfo{y * width_ + a, 0, kNoWestRun, count};
+    return LabelInfo{y * width_ + a, runs[i - 1].region, a - (runs[i - 1].end - 1), count};
 }
 
-// Joins the runs of row y (from `begin` on) to those of the row above
-// ([prevBegin, begin)), four-connected. Roots hold the totals of their sets:
-// a union moves the totals of the root linked away into the other.
-void RegionLabeling::ConnectRow(int y, int32_t prevBegin, int32_t begin) {
-    const int32_t prevEnd = begin;
-    const int32_t end = int32_t(runs_.Size());
+// Joins the runs of row y to those of the row above, four-connected. A run
+// over exactly one run above takes that run's index as it stands; only a run
+// that touches more looks up roots and joins their sets. Pixels and the last
+// row are recorded at the index a run carries and summed into roots later
+// (SumIntoRoots), so joins move nothing.
+void RegionLabeling::ConnectRow(int y, RowSpan above, RowSpan row) {
+    const int32_t prevBegin = above.begin, prevEnd = above.end;
+    const int32_t begin = row.begin, end = row.end;
     RegionRun* runs = runs_.Data();
     int32_t* parent = parent_.Data();
     LabelInfo* labels = labels_.Data();
-    auto link = [&](int32_t child, int32_t root) {
-        parent[child] = root;
-        labels[root].count += labels[child].count;
-        labels[root].lastRow = std::max(labels[root].lastRow, labels[child].lastRow);
-    };
-    // Pixels of consecutive runs with one index are summed here before they
-    // are added to the root, so a row of one region does not wait on memory.
-    int32_t pendingLabel = 0, pendingCount = 0;
-    auto flush = [&] {
-        if (pendingCount == 0) return;
-        LabelInfo& info = labels[Find(pendingLabel)];
-        info.count += pendingCount;
-        info.lastRow = y;
-        paintable_ += pendingCount;
-    };
+    int64_t paintable = 0;
     if (prevBegin == prevEnd) {
-        // Nothing above: every run opens a region of its own pixels.
-        int64_t paintable = 0;
-        for (int32_t i = begin; i < end; ++i) {
-            const int32_t a = runs[i].start, b = runs[i].end;
-            const int32_t c = ++lastRegionIndex_;
-            parent_.PushUnchecked(c);
-            labels_.PushUnchecked(OpenedLabel(runs, begin, i, y, b - a));
-            runs[i].region = c;
+        // Nothing above: every run opens a region of its own pixels, and the
+        // west neighbour of each is the run before it.
+        const int32_t first = lastRegionIndex_ + 1, count = end - begin;
+        int32_t* __restrict newParent = parent + first;
+        LabelInfo* __restrict opened = labels + first;
+        RegionRun* __restrict rowRuns = runs + begin;
+        const int32_t rowBase = y * width_;
+        int32_t westLast = 0;
+        for (int32_t t = 0; t < count; ++t) {
+            const int32_t a = rowRuns[t].start, b = rowRuns[t].end;
+            const int32_t c = first + t;
+            newParent[t] = c;
+            opened[t] = t == 0 ? LabelInfo{rowBase + a, 0, kNoWestRun, b - a}
+                               : LabelInfo{rowBase + a, c - 1, a - westLast, b - a};
+            rowRuns[t].region = c;
+            westLast = b - 1;
             paintable += b - a;
         }
+        lastRegionIndex_ += count;
+        parent_.Resize(parent_.Size() + size_t(count));
+        labels_.Resize(labels_.Size() + size_t(count));
         paintable_ += paintable;
         return;
     }
+    // Pixels of consecutive runs with one index are summed here before they
+    // are recorded, so a row of one region does not wait on memory.
+    int32_t pendingLabel = 0, pendingCount = 0;
+    auto flush = [&] {
+        if (pendingCount == 0) return;
+        labels[pendingLabel].count += pendingCount;
+        paintable += pendingCount;
+    };
     int32_t j = prevBegin;
     for (int32_t i = begin; i < end; ++i) {
         const int32_t a = runs[i].start, b = runs[i].end;
         while (j < prevEnd && runs[j].end <= a) ++j;
-        int32_t k = j;
         int32_t c;
         // The run's first pixel takes the north index when it has one, and
         // opens a new provisional region otherwise.
+        int32_t k = j;
         if (j < prevEnd && runs[j].start <= a) {
-            c = Find(runs[j].region);
+            c = runs[j].region;
             ++k;
         } else {
             c = ++lastRegionIndex_;
             parent_.PushUnchecked(c);
             labels_.PushUnchecked(OpenedLabel(runs, begin, i, y, 0));
         }
-        for (; k < prevEnd && runs[k].start < b; ++k) {
-            const int32_t r = Find(runs[k].region);
-            if (r == c) continue;
-            if (r < c) {
-                link(c, r);
-                c = r;
-            } else {
-                link(r, c);
+        if (k < prevEnd && runs[k].start < b) {
+            c = Find(c);
+            for (; k < prevEnd && runs[k].start < b; ++k) {
+                const int32_t r = Find(runs[k].region);
+                if (r < c) {
+                    parent[c] = r;
+                    c = r;
+                } else if (r > c) {
+                    parent[r] = c;
+                }
             }
+            // The last run overlapped may reach under the next run of this row.
+            j = k - 1;
         }
         runs[i].region = c;
         if (c != pendingLabel) {
@@ -261,41 +284,47 @@ void RegionLabeling::ConnectRow(int y, int32_t prevBegin, int32_t begin) {
             pendingCount = 0;
         }
         pendingCount += b - a;
-        // The last run overlapped may reach under the next run of this row.
-        if (k - 1 > j) j = k - 1;
     }
     flush();
+    paintable_ += paintable;
 }
 
-// Row y repeats the runs of the row above ([prevBegin, begin)); each run takes
-// the index of the run above it, and no sets are joined.
-void RegionLabeling::CopyRow(int y, int32_t prevBegin, int32_t begin) {
-    const int32_t count = begin - prevBegin;
-    runs_.Resize(size_t(begin) + size_t(count));
-    RegionRun* runs = runs_.Data();
+// The `repeats` rows after a row repeat its runs, each run joined to the one
+// above alone: no sets are joined, only the pixels of the repeats are recorded.
+void RegionLabeling::AddRepeatedRows(RowSpan row, int32_t repeats) {
+    const RegionRun* runs = runs_.Data();
     LabelInfo* labels = labels_.Data();
-    int32_t pendingLabel = 0, pendingCount = 0;
-    int64_t paintable = 0;
+    int32_t pendingLabel = 0;
+    int64_t pendingCount = 0, paintable = 0;
     auto flush = [&] {
         if (pendingCount == 0) return;
-        LabelInfo& info = labels[pendingLabel];
-        info.count += pendingCount;
-        info.lastRow = y;
+        labels[pendingLabel].count += int32_t(pendingCount * repeats);
         paintable += pendingCount;
     };
-    for (int32_t t = 0; t < count; ++t) {
-        const RegionRun north = runs[prevBegin + t];
-        const int32_t c = Find(north.region);
-        runs[begin + t] = RegionRun{north.start, north.end, c};
+    for (int32_t i = row.begin; i < row.end; ++i) {
+        const int32_t c = runs[i].region;
         if (c != pendingLabel) {
             flush();
             pendingLabel = c;
             pendingCount = 0;
         }
-        pendingCount += north.end - north.start;
+        pendingCount += runs[i].end - runs[i].start;
     }
     flush();
-    paintable_ += paintable;
+    paintable_ += paintable * repeats;
+}
+
+// Moves every index's pixels into its root. Parents have lower
+// indices, so going down from the highest index each entry is complete
+// (its children, all higher, are done) before it is moved up.
+void RegionLabeling::SumIntoRoots() {
+    const int32_t* parent = parent_.Data();
+    LabelInfo* labels = labels_.Data();
+    for (int32_t k = lastRegionIndex_; k > 0; --k) {
+        const int32_t p = parent[k];
+        if (p == k) continue;
+        labels[p].count += labels[k].count;
+    }
 }
 
 // The west scan from the first pixel of a small region: the first region met
@@ -310,18 +339,17 @@ inline int32_t RegionLabeling::WestRegionOf(const LabelInfo& label) const {
 // Pixel index of the first line pixel in scan order, or -1.
 int32_t RegionLabeling::FirstBorderPixel() const {
     for (int y = 0; y < height_; ++y) {
-        const int32_t begin = rowStart_[size_t(y)];
-        if (begin == rowStart_[size_t(y) + 1] || runs_[size_t(begin)].start > 0) return y * width_;
-        if (runs_[size_t(begin)].end < width_) return y * width_ + runs_[size_t(begin)].end;
+        const std::span<const RegionRun> runs = RowRuns(y);
+        if (runs.empty() || runs[0].start > 0) return y * width_;
+        if (runs[0].end < width_) return y * width_ + runs[0].end;
     }
     return -1;
 }
 
 int RegionLabeling::LastBorderRow() const {
     for (int y = height_ - 1; y >= 0; --y) {
-        const int32_t begin = rowStart_[size_t(y)];
-        const bool full = rowStart_[size_t(y) + 1] == begin + 1 && runs_[size_t(begin)].start == 0 &&
-                          runs_[size_t(begin)].end == width_;
+        const std::span<const RegionRun> runs = RowRuns(y);
+        const bool full = runs.size() == 1 && runs[0].start == 0 && runs[0].end == width_;
         if (!full) return y;
     }
     return -1;
@@ -331,6 +359,7 @@ int RegionLabeling::LastBorderRow() const {
 // link, and the size of every index. The first pixel and last row of a final
 // index are kept in its LabelInfo (index 0's in the spare entry 0).
 void RegionLabeling::MergeSmallRegions() {
+    SumIntoRoots();
     const size_t n = size_t(lastRegionIndex_) + 1;
     regionSizes_.resize(n);
     const int64_t minSize = minRegionSize_;
@@ -343,7 +372,7 @@ void RegionLabeling::MergeSmallRegions() {
     const int32_t firstBorderPixel = borderCount_ > 0 ? FirstBorderPixel() : -1;
     if (borderCount_ > 0 && borderCount_ < minSize && firstBorderPixel % width_ != 0) {
         // The first line pixel ends the first run of its row.
-        const int32_t t = Find(runs_[size_t(rowStart_[size_t(firstBorderPixel / width_)])].region);
+        const int32_t t = Find(RowRuns(firstBorderPixel / width_)[0].region);
         if (labels_[size_t(t)].count >= minSize) border = t;
     }
     borderPixelRegion_ = border;
@@ -355,7 +384,7 @@ void RegionLabeling::MergeSmallRegions() {
     sizes[0] = 0;
     // What merges into index 0, kept apart since it can be most regions.
     int64_t zeroCount = 0;
-    int32_t zeroFirst = -1, zeroLast = -1;
+    int32_t zeroFirst = -1;
     int kept = 0;
     // Parents and merge targets have lower indices, so their entries already
     // hold final indices when k is reached; nothing is added to an index
@@ -378,23 +407,20 @@ void RegionLabeling::MergeSmallRegions() {
         if (target == 0) {
             zeroCount += info.count;
             if (zeroFirst < 0) zeroFirst = info.firstPixel;
-            zeroLast = std::max(zeroLast, info.lastRow);
         } else {
             // A kept region, whose first pixel comes before this one's.
             sizes[target] += info.count;
-            labels[target].lastRow = std::max(labels[target].lastRow, info.lastRow);
         }
     }
-    auto add = [=](int32_t region, int64_t count, int32_t firstPixel, int32_t lastRow) {
+    auto add = [=](int32_t region, int64_t count, int32_t firstPixel) {
         LabelInfo& info = labels[region];
-        if (sizes[region] == 0) info.firstPixel = info.lastRow = -1;
+        if (sizes[region] == 0) info.firstPixel = -1;
         if (count == 0) return;
         sizes[region] += int32_t(count);
         if (info.firstPixel < 0 || firstPixel < info.firstPixel) info.firstPixel = firstPixel;
-        info.lastRow = std::max(info.lastRow, lastRow);
     };
-    add(0, zeroCount, zeroFirst, zeroLast);
-    if (borderCount_ > 0) add(border, borderCount_, firstBorderPixel, LastBorderRow());
+    add(0, zeroCount, zeroFirst);
+    if (borderCount_ > 0) add(border, borderCount_, firstBorderPixel);
     regionCount_ = kept + (sizes[0] > 0 ? 1 : 0);
 }
 
@@ -404,22 +430,34 @@ void RegionLabeling::WritePixels() {
     int32_t* out = pixelRegions_.Data();
     RegionRun* runs = runs_.Data();
     const int32_t* final = parent_.Data();
-    const int32_t* rowStart = rowStart_.data();
     const int32_t border = borderPixelRegion_, width = width_;
+    // Last rows by final index: every index with pixels has runs, except a
+    // border of line pixels alone.
+    lastRows_.Resize(size_t(lastRegionIndex_) + 1);
+    int32_t* lastRows = lastRows_.Data();
+    lastRows[border] = -1;
     // Gaps and runs alternate in column order; neighbours with one index are
     // joined into one segment (runs merged into the border leave whole rows of
     // one index). Each segment is written with whole groups of four from its
     // start: what a group writes past a segment's end the next segment
-    // overwrites (the next row's, for the last one).
+    // overwrites (the next row's, for the last one). A repeated row copies the
+    // row above, whose runs it shares and which is complete by then.
     for (int y = 0; y < height_; ++y) {
         int32_t* row = out + size_t(y) * size_t(width);
+        if (rowRepeats_[size_t(y)]) {
+            std::memcpy(row, row - width, size_t(width) * sizeof(int32_t));
+            continue;
+        }
+        int lastRow = y;
+        while (lastRow + 1 < height_ && rowRepeats_[size_t(lastRow) + 1]) ++lastRow;
         int32_t x = 0, segmentStart = 0, segmentValue = border;
         // Run fields are read before the row is written: the stores could
         // otherwise be taken for changes to the runs.
-        for (int32_t i = rowStart[y], end = rowStart[y + 1]; i < end; ++i) {
+        for (int32_t i = rows_[size_t(y)].begin, end = rows_[size_t(y)].end; i < end; ++i) {
             const int32_t start = runs[i].start, stop = runs[i].end;
             const int32_t region = final[runs[i].region];
             runs[i].region = region;
+            lastRows[region] = lastRow;
             if (start > x && segmentValue != border) {
                 FillGroups(row, segmentStart, x, segmentValue);
                 segmentStart = x;
@@ -440,6 +478,7 @@ void RegionLabeling::WritePixels() {
         FillGroups(row, segmentStart, width, segmentValue);
     }
     pixelRegions_.Resize(size_t(pixelCount_));
+    if (borderCount_ > 0) lastRows[border] = std::max(lastRows[border], LastBorderRow());
 }
 
 int RegionLabeling::RegionSize(int regionIndex) const {
@@ -454,7 +493,7 @@ int RegionLabeling::FirstPixel(int regionIndex) const {
 
 int RegionLabeling::LastRow(int regionIndex) const {
     if (RegionSize(regionIndex) == 0) return -1;
-    return labels_[size_t(regionIndex)].lastRow;
+    return lastRows_[size_t(regionIndex)];
 }
 
 void RegionLabeling::TouchCandidates(int pixelX, int pixelY, int size, std::vector<ImageRegionPickData>& out) const {

@@ -63,8 +63,10 @@ public:
 
     // The runs of paintable pixels of row y, in column order, carrying final
     // indices. Pixels between runs carry BorderPixelRegion().
+    // A row with the same paintable pixels as the row above shares its runs.
     std::span<const RegionRun> RowRuns(int y) const {
-        return {runs_.Data() + rowStart_[size_t(y)], size_t(rowStart_[size_t(y) + 1] - rowStart_[size_t(y)])};
+        const RowSpan row = rows_[size_t(y)];
+        return {runs_.Data() + row.begin, size_t(row.end - row.begin)};
     }
     // Final index of line pixels: 0 unless the border was merged away.
     int BorderPixelRegion() const { return borderPixelRegion_; }
@@ -120,22 +122,29 @@ private:
         size_t capacity_ = 0;
     };
 
-    // What the first pass learns about a provisional index; a root holds the
-    // totals of its set, and after merging a final index those of its pixels.
+    // What the first pass learns about a provisional index. The count is first
+    // that of the runs that carried it, then (SumIntoRoots) a root's that of
+    // its set, and after merging a final index's that of its pixels.
     struct LabelInfo {
         int32_t firstPixel;  // pixel index of the pixel that opened it
         int32_t westRegion;  // index of the run before the opening run in its row
         int32_t westGap;     // distance from the opening pixel to that run's last pixel
         int32_t count;       // pixels
-        int32_t lastRow;
     };
 
     // westGap when the opening run is the first of its row: no scan reaches.
     static constexpr int32_t kNoWestRun = std::numeric_limits<int32_t>::max();
 
+    // Where a row's runs are in runs_: [begin, end).
+    struct RowSpan {
+        int32_t begin;
+        int32_t end;
+    };
+
     LabelInfo OpenedLabel(const RegionRun* runs, int32_t begin, int32_t i, int y, int32_t count) const;
-    void ConnectRow(int y, int32_t prevBegin, int32_t begin);
-    void CopyRow(int y, int32_t prevBegin, int32_t begin);
+    void ConnectRow(int y, RowSpan above, RowSpan row);
+    void AddRepeatedRows(RowSpan row, int32_t repeats);
+    void SumIntoRoots();
     void MergeSmallRegions();
     void WritePixels();
 
@@ -158,13 +167,18 @@ private:
     std::vector<int32_t> regionSizes_;
 
     Buffer<RegionRun> runs_;
-    std::vector<int32_t> rowStart_;
+    std::vector<RowSpan> rows_;
     // Paintable bits of every row, 64 pixels a word.
     std::vector<uint64_t> rowBits_;
+    // Per row: 1 when its paintable bits equal those of the row above.
+    std::vector<uint8_t> rowRepeats_;
     // Working arrays by provisional index; the parent links become the final
     // indices once small regions are merged.
     Buffer<int32_t> parent_;
     Buffer<LabelInfo> labels_;
+    // Last row by final index, written with the pixels; read only for indices
+    // that some pixel carries.
+    Buffer<int32_t> lastRows_;
     // Candidate slot by region index during a touch query; -1 when none.
     mutable std::vector<int32_t> touchSlot_;
     mutable std::vector<float> touchShare_;
