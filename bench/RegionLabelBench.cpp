@@ -2,6 +2,8 @@
 // the same binarised picture as the peer (4-connectivity, 32-bit labels).
 #include <benchmark/benchmark.h>
 
+#include <sys/mman.h>
+
 #include <map>
 #include <random>
 #include <string>
@@ -105,6 +107,39 @@ void BM_OpenCVConnectedComponents(benchmark::State& state, size_t picture, int t
     state.counters["regions"] = count;
     SetPixelCounters(state, pic);
 }
+
+// The peer of ColdStartLabeling/: its label image is fresh pages every time
+// (mapped and unmapped around each call, so no allocator can hand back pages
+// already touched), advised for huge pages as ours are. Its own working
+// buffers are left to its allocator.
+void BM_OpenCVColdOutput(benchmark::State& state, size_t picture) {
+    const LineArt::Picture& pic = PictureAt(picture);
+    cv::Mat binary(pic.height, pic.width, CV_8U);
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) binary.at<uint8_t>(y, x) = pic.Paintable(x, y) ? 255 : 0;
+    const int previousThreads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    constexpr size_t kHugePage = size_t(2) << 20;
+    const size_t bytes = size_t(pic.width) * size_t(pic.height) * sizeof(int32_t);
+    const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    int count = 0;
+    for (auto _ : state) {
+        void* memory = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) {
+            state.SkipWithError("mmap failed");
+            break;
+        }
+        void* aligned = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(memory) + kHugePage - 1) & ~(kHugePage - 1));
+        madvise(aligned, rounded, MADV_HUGEPAGE);
+        cv::Mat labels(pic.height, pic.width, CV_32S, aligned);
+        count = cv::connectedComponents(binary, labels, 4, CV_32S);
+        benchmark::DoNotOptimize(labels.data);
+        munmap(memory, rounded + kHugePage);
+    }
+    cv::setNumThreads(previousThreads);
+    state.counters["regions"] = count;
+    SetPixelCounters(state, pic);
+}
 #endif
 
 // Touch queries of the picker's size over a picture rich in regions.
@@ -137,6 +172,8 @@ const int kRegistered = [] {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("OpenCVDefaultThreads/" + name).c_str(), BM_OpenCVConnectedComponents, i,
                                      cv::getNumThreads())
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("OpenCVColdOutput/" + name).c_str(), BM_OpenCVColdOutput, i)
             ->Unit(benchmark::kMillisecond);
 #endif
     }

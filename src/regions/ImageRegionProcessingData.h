@@ -21,7 +21,7 @@ public:
     // Empty until a run has labelled the pixels.
     std::span<const int32_t> PixelRegions() const { return result_.PixelRegions(); }
     // Pixel count by region index; an index no pixel carries counts 0.
-    const std::vector<int32_t>& RegionSizes() const { return result_.RegionSizes(); }
+    std::span<const int32_t> RegionSizes() const { return result_.RegionSizes(); }
     int LastRegionIndex() const { return result_.LastRegionIndex(); }
 
     const RegionLabeling& Result() const { return result_; }

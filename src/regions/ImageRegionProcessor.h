@@ -31,7 +31,7 @@ public:
     std::span<const int32_t> PixelRegions();
     // Pixel count by region index of the last labelling (no labelling here);
     // an index that no pixel carries counts 0.
-    const std::vector<int32_t>& RegionSizes() const { return labeling_.RegionSizes(); }
+    std::span<const int32_t> RegionSizes() const { return labeling_.RegionSizes(); }
     // The whole labelling, labelling first when needed; null without labels.
     const RegionLabeling* Labeling();
     bool IsLabelled() const { return labelled_; }

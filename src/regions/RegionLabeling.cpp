@@ -86,15 +86,12 @@ void RegionLabeling::Clear() {
     width_ = height_ = minRegionSize_ = pixelCount_ = 0;
     lastRegionIndex_ = regionCount_ = borderPixelRegion_ = 0;
     borderCount_ = 0;
-    regionSizes_.clear();
+    regionSizes_.Clear();
     runs_.Clear();
     rows_.clear();
 }
 
 bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRegionSize) {
-    // Every size is rewritten by the merge; keeping the old ones spares the
-    // zeroing of a resize.
-    std::vector<int32_t> sizes = std::move(regionSizes_);
     Clear();
     const int64_t pixels = int64_t(width) * int64_t(height);
     if (!rgba || width <= 0 || height <= 0 || pixels > std::numeric_limits<int32_t>::max()) return false;
@@ -110,12 +107,12 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
     // runs, and the provisional indices (each run opens at most one), are
     // sized once.
     const int wordCount = (width + 63) / 64;
-    rowBits_.resize(size_t(wordCount) * size_t(height));
+    rowBits_.Resize(size_t(wordCount) * size_t(height));
     rowRepeats_.resize(size_t(height));
     int64_t runCount = 0;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = rgba + size_t(y) * size_t(width) * 4;
-        uint64_t* bits = rowBits_.data() + size_t(y) * size_t(wordCount);
+        uint64_t* bits = rowBits_.Data() + size_t(y) * size_t(wordCount);
         uint64_t carry = 0;
         int64_t rowRuns = 0;
         for (int w = 0; w < wordCount; ++w) {
@@ -141,20 +138,17 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
 
     // Runs from the paintable bits: a run ends where a line pixel follows a
     // paintable one (or the row's end). Each run of a repeated row is joined to
-    // the run above it alone, so a stretch of repeated rows only adds pixels.
+    // the run above it alone, so the rows that repeat a row only multiply the
+    // pixels of its runs.
     RowSpan above{0, 0};
-    int32_t repeats = 0;
     for (int y = 0; y < height; ++y) {
         if (rowRepeats_[size_t(y)]) {
             rows_[size_t(y)] = above;
-            ++repeats;
             continue;
         }
-        if (repeats > 0) {
-            AddRepeatedRows(above, repeats);
-            repeats = 0;
-        }
-        const uint64_t* bits = rowBits_.data() + size_t(y) * size_t(wordCount);
+        int alike = 1;
+        while (y + alike < height && rowRepeats_[size_t(y + alike)]) ++alike;
+        const uint64_t* bits = rowBits_.Data() + size_t(y) * size_t(wordCount);
         RegionRun* runs = runs_.Data();
         const int32_t begin = int32_t(runs_.Size());
         int32_t started = begin, ended = begin;
@@ -169,14 +163,12 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
         }
         runs_.Resize(size_t(started));
         const RowSpan row{begin, started};
-        ConnectRow(y, above, row);
+        ConnectRow(y, above, row, alike);
         rows_[size_t(y)] = row;
         above = row;
     }
-    if (repeats > 0) AddRepeatedRows(above, repeats);
 
     borderCount_ = int64_t(pixelCount_) - paintable_;
-    regionSizes_ = std::move(sizes);
     MergeSmallRegions();
     WritePixels();
     return true;
@@ -206,8 +198,9 @@ inline RegionLabeling::LabelInfo RegionLabeling::OpenedLabel(const RegionRun* ru
 // over exactly one run above takes that run's index as it stands; only a run
 // that touches more looks up roots and joins their sets. Pixels and the last
 // row are recorded at the index a run carries and summed into roots later
-// (SumIntoRoots), so joins move nothing.
-void RegionLabeling::ConnectRow(int y, RowSpan above, RowSpan row) {
+// (SumIntoRoots), so joins move nothing. The row stands for `alike` rows: it
+// and the rows after it that repeat it.
+void RegionLabeling::ConnectRow(int y, RowSpan above, RowSpan row, int32_t alike) {
     const int32_t prevBegin = above.begin, prevEnd = above.end;
     const int32_t begin = row.begin, end = row.end;
     RegionRun* runs = runs_.Data();
@@ -222,17 +215,25 @@ void RegionLabeling::ConnectRow(int y, RowSpan above, RowSpan row) {
         LabelInfo* __restrict opened = labels + first;
         RegionRun* __restrict rowRuns = runs + begin;
         const int32_t rowBase = y * width_;
-        int32_t westLast = 0;
+        // The first run has no run to its west; every other one has the run
+        // before it, whose last pixel is `westLast`.
+        if (count == 0) return;
+        int32_t westLast = rowRuns[0].start - kNoWestRun;
         for (int32_t t = 0; t < count; ++t) {
             const int32_t a = rowRuns[t].start, b = rowRuns[t].end;
             const int32_t c = first + t;
+            const int32_t pixels = (b - a) * alike;
             newParent[t] = c;
-            opened[t] = t == 0 ? LabelInfo{rowBase + a, 0, kNoWestRun, b - a}
-                               : LabelInfo{rowBase + a, c - 1, a - westLast, b - a};
+            LabelInfo& info = opened[t];
+            info.firstPixel = rowBase + a;
+            info.westRegion = c - 1;
+            info.westGap = a - westLast;
+            info.count = pixels;
             rowRuns[t].region = c;
             westLast = b - 1;
-            paintable += b - a;
+            paintable += pixels;
         }
+        opened[0].westRegion = 0;
         lastRegionIndex_ += count;
         parent_.Resize(parent_.Size() + size_t(count));
         labels_.Resize(labels_.Size() + size_t(count));
@@ -244,8 +245,8 @@ void RegionLabeling::ConnectRow(int y, RowSpan above, RowSpan row) {
     int32_t pendingLabel = 0, pendingCount = 0;
     auto flush = [&] {
         if (pendingCount == 0) return;
-        labels[pendingLabel].count += pendingCount;
-        paintable += pendingCount;
+        labels[pendingLabel].count += pendingCount * alike;
+        paintable += pendingCount * alike;
     };
     int32_t j = prevBegin;
     for (int32_t i = begin; i < end; ++i) {
@@ -287,31 +288,6 @@ void RegionLabeling::ConnectRow(int y, RowSpan above, RowSpan row) {
     }
     flush();
     paintable_ += paintable;
-}
-
-// The `repeats` rows after a row repeat its runs, each run joined to the one
-// above alone: no sets are joined, only the pixels of the repeats are recorded.
-void RegionLabeling::AddRepeatedRows(RowSpan row, int32_t repeats) {
-    const RegionRun* runs = runs_.Data();
-    LabelInfo* labels = labels_.Data();
-    int32_t pendingLabel = 0;
-    int64_t pendingCount = 0, paintable = 0;
-    auto flush = [&] {
-        if (pendingCount == 0) return;
-        labels[pendingLabel].count += int32_t(pendingCount * repeats);
-        paintable += pendingCount;
-    };
-    for (int32_t i = row.begin; i < row.end; ++i) {
-        const int32_t c = runs[i].region;
-        if (c != pendingLabel) {
-            flush();
-            pendingLabel = c;
-            pendingCount = 0;
-        }
-        pendingCount += runs[i].end - runs[i].start;
-    }
-    flush();
-    paintable_ += paintable * repeats;
 }
 
 // Moves every index's pixels into its root. Parents have lower
@@ -361,8 +337,10 @@ int RegionLabeling::LastBorderRow() const {
 void RegionLabeling::MergeSmallRegions() {
     SumIntoRoots();
     const size_t n = size_t(lastRegionIndex_) + 1;
-    regionSizes_.resize(n);
+    // The merge writes every size.
+    regionSizes_.Resize(n);
     const int64_t minSize = minRegionSize_;
+    const int32_t minSize32 = minRegionSize_;
 
     // Every pixel before the first line pixel is paintable, so the border's
     // target is the region holding pixel (0, 0). When that region is small too
@@ -379,7 +357,7 @@ void RegionLabeling::MergeSmallRegions() {
 
     int32_t* final = parent_.Data();
     LabelInfo* labels = labels_.Data();
-    int32_t* sizes = regionSizes_.data();
+    int32_t* sizes = regionSizes_.Data();
     final[0] = border;
     sizes[0] = 0;
     // What merges into index 0, kept apart since it can be most regions.
@@ -389,27 +367,30 @@ void RegionLabeling::MergeSmallRegions() {
     // Parents and merge targets have lower indices, so their entries already
     // hold final indices when k is reached; nothing is added to an index
     // before its own turn.
-    for (size_t k = 1; k < n; ++k) {
+    const int32_t last = lastRegionIndex_;
+    for (int32_t k = 1; k <= last; ++k) {
         const int32_t up = final[k];
-        sizes[k] = 0;
-        if (size_t(up) != k) {
+        if (up != k) {
             final[k] = final[up];
+            sizes[k] = 0;
             continue;
         }
         const LabelInfo& info = labels[k];
-        if (info.count >= minSize) {
-            sizes[k] = info.count;
+        const int32_t count = info.count;
+        if (count >= minSize32) {
+            sizes[k] = count;
             ++kept;
             continue;
         }
+        sizes[k] = 0;
         const int32_t target = final[WestRegionOf(info)];
         final[k] = target;
         if (target == 0) {
-            zeroCount += info.count;
+            zeroCount += count;
             if (zeroFirst < 0) zeroFirst = info.firstPixel;
         } else {
             // A kept region, whose first pixel comes before this one's.
-            sizes[target] += info.count;
+            sizes[target] += count;
         }
     }
     auto add = [=](int32_t region, int64_t count, int32_t firstPixel) {
@@ -482,7 +463,7 @@ void RegionLabeling::WritePixels() {
 }
 
 int RegionLabeling::RegionSize(int regionIndex) const {
-    if (regionIndex < 0 || size_t(regionIndex) >= regionSizes_.size()) return 0;
+    if (regionIndex < 0 || size_t(regionIndex) >= regionSizes_.Size()) return 0;
     return regionSizes_[size_t(regionIndex)];
 }
 
@@ -502,7 +483,7 @@ void RegionLabeling::TouchCandidates(int pixelX, int pixelY, int size, std::vect
     auto clamp = [](int64_t v, int hi) { return int(std::clamp<int64_t>(v, 0, hi)); };
     const int x0 = clamp(int64_t(pixelX) - size, width_ - 1), x1 = clamp(int64_t(pixelX) + size, width_ - 1);
     const int y0 = clamp(int64_t(pixelY) - size, height_ - 1), y1 = clamp(int64_t(pixelY) + size, height_ - 1);
-    if (touchSlot_.size() != regionSizes_.size()) touchSlot_.assign(regionSizes_.size(), -1);
+    if (touchSlot_.size() != regionSizes_.Size()) touchSlot_.assign(regionSizes_.Size(), -1);
 
     std::vector<float>& share = touchShare_;  // 1 / size of each candidate, computed once
     share.clear();

@@ -49,7 +49,7 @@ public:
     std::span<const int32_t> PixelRegions() const { return {pixelRegions_.Data(), size_t(pixelCount_)}; }
     // Pixel count by region index (length LastRegionIndex() + 1); an index
     // that no pixel carries counts 0.
-    const std::vector<int32_t>& RegionSizes() const { return regionSizes_; }
+    std::span<const int32_t> RegionSizes() const { return {regionSizes_.Data(), regionSizes_.Size()}; }
     int RegionSize(int regionIndex) const;
     // Highest provisional index handed out; indices start at 1.
     int LastRegionIndex() const { return lastRegionIndex_; }
@@ -142,8 +142,7 @@ private:
     };
 
     LabelInfo OpenedLabel(const RegionRun* runs, int32_t begin, int32_t i, int y, int32_t count) const;
-    void ConnectRow(int y, RowSpan above, RowSpan row);
-    void AddRepeatedRows(RowSpan row, int32_t repeats);
+    void ConnectRow(int y, RowSpan above, RowSpan row, int32_t alike);
     void SumIntoRoots();
     void MergeSmallRegions();
     void WritePixels();
@@ -164,12 +163,12 @@ private:
     int64_t paintable_ = 0;
 
     Buffer<int32_t> pixelRegions_;
-    std::vector<int32_t> regionSizes_;
+    Buffer<int32_t> regionSizes_;
 
     Buffer<RegionRun> runs_;
     std::vector<RowSpan> rows_;
     // Paintable bits of every row, 64 pixels a word.
-    std::vector<uint64_t> rowBits_;
+    Buffer<uint64_t> rowBits_;
     // Per row: 1 when its paintable bits equal those of the row above.
     std::vector<uint8_t> rowRepeats_;
     // Working arrays by provisional index; the parent links become the final

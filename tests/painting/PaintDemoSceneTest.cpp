@@ -71,7 +71,7 @@ protected:
         for (int x = 0; x < w; ++x) outside.insert({labels[size_t(x)], labels[size_t((h - 1) * w + x)]});
         for (int y = 0; y < h; ++y) outside.insert({labels[size_t(y * w)], labels[size_t(y * w + w - 1)]});
         std::vector<std::pair<int, int>> bySize;
-        const auto& sizes = processor->RegionSizes();
+        const auto sizes = processor->RegionSizes();
         for (int r = 1; r < int(sizes.size()); ++r)
             if (!outside.count(r) && sizes[size_t(r)] > 0) bySize.push_back({sizes[size_t(r)], r});
         std::sort(bySize.rbegin(), bySize.rend());

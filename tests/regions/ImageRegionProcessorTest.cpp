@@ -12,6 +12,11 @@ using RegionTest::MakeTexture;
 
 namespace {
 
+std::vector<int32_t> Sizes(const ImageRegionProcessor& processor) {
+    const auto sizes = processor.RegionSizes();
+    return {sizes.begin(), sizes.end()};
+}
+
 class ImageRegionProcessorTest : public TestSupport::EngineTest {
 protected:
     ImageRegionProcessor& MakeProcessor(int minRegionSize = 0) {
@@ -46,16 +51,16 @@ TEST_F(ImageRegionProcessorTest, RegionSizesKeepTheLastRunUntilTheNextOne) {
     auto& processor = MakeProcessor();
     processor.SetImage(MakeTexture(FromText({"..#", "..#"})));
     ASSERT_EQ(processor.PixelRegions().size(), 6u);
-    EXPECT_EQ(processor.RegionSizes(), (std::vector<int32_t>{2, 4}));
+    EXPECT_EQ(Sizes(processor), (std::vector<int32_t>{2, 4}));
 
     processor.SetImage(MakeTexture(FromText({"#.#.", "####"})));
-    EXPECT_EQ(processor.RegionSizes(), (std::vector<int32_t>{2, 4})) << "no labelling in RegionSizes";
+    EXPECT_EQ(Sizes(processor), (std::vector<int32_t>{2, 4})) << "no labelling in RegionSizes";
     // The touch query labels first, so its weights use the new sizes.
     const auto candidates = processor.GetPixelRegions(1, 0, 0);
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_EQ(candidates[0].PixelRegion(), 1);
     EXPECT_FLOAT_EQ(candidates[0].Weight(), 1.0f);
-    EXPECT_EQ(processor.RegionSizes(), (std::vector<int32_t>{6, 1, 1}));
+    EXPECT_EQ(Sizes(processor), (std::vector<int32_t>{6, 1, 1}));
 }
 
 TEST_F(ImageRegionProcessorTest, PixelQueriesFollowPixelIndices) {

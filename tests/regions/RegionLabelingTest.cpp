@@ -202,7 +202,7 @@ TEST_P(RegionLabelingHandTest, LabelsAsDescribed) {
     // Sizes count exactly the pixels that carry each index.
     std::vector<int32_t> sizes(size_t(c.lastRegionIndex) + 1, 0);
     for (int32_t r : Indices(c.expected)) ++sizes[size_t(r)];
-    EXPECT_EQ(labeling.RegionSizes(), sizes);
+    EXPECT_EQ(ToVector(labeling.RegionSizes()), sizes);
     ExpectSameAsLiteral(pic, c.minRegionSize, labeling);
 }
 
