@@ -4,12 +4,15 @@
 
 #include <sys/mman.h>
 
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../tests/regions/LineArt.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/storage/File.h"
 #include "regions/RegionLabeling.h"
 
 #if __has_include(<opencv2/imgproc.hpp>)
@@ -142,6 +145,83 @@ void BM_OpenCVColdOutput(benchmark::State& state, size_t picture) {
 }
 #endif
 
+// The processing images of the content's drawings (1024 x 720 and 720 x
+// 1024), decoded once; each iteration labels the next one, so a figure is the
+// mean over all of them.
+const std::vector<LineArt::Picture>& ContentDrawings() {
+    static const std::vector<LineArt::Picture> drawings = [] {
+        std::vector<LineArt::Picture> out;
+        const std::string dir = std::string(TIVOLANTI_DEFAULT_CONTENT_DIR) + "/Textures/Drawings";
+        for (const std::string& path : Platform::File::List(dir, "*.png")) {
+            const std::string name = path.substr(path.find_last_of('/') + 1);
+            if (name.ends_with("_bol.png") || name.ends_with("_col.png") || name.ends_with("_hd.png")) continue;
+            const auto bytes = Platform::File::ReadAllBytes(path);
+            if (!bytes) continue;
+            const auto image = Platform::DecodeImage(*bytes);
+            if (!image) continue;
+            LineArt::Picture picture(image->width, image->height);
+            std::memcpy(picture.rgba.data(), image->pixels.data(), picture.rgba.size());
+            out.push_back(std::move(picture));
+        }
+        return out;
+    }();
+    return drawings;
+}
+
+void SetDrawingCounters(benchmark::State& state, size_t count) {
+    state.counters["drawings"] = double(count);
+    state.counters["Mpix/s"] =
+        benchmark::Counter(1024.0 * 720.0 * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_ContentDrawings(benchmark::State& state) {
+    const auto& drawings = ContentDrawings();
+    if (drawings.empty()) {
+        state.SkipWithError("no content drawings");
+        return;
+    }
+    RegionLabeling labeling;
+    for (const LineArt::Picture& pic : drawings) labeling.Label(pic.Data(), pic.width, pic.height, 64);
+    size_t i = 0;
+    for (auto _ : state) {
+        const LineArt::Picture& pic = drawings[i++ % drawings.size()];
+        labeling.Label(pic.Data(), pic.width, pic.height, 64);
+        benchmark::DoNotOptimize(labeling.PixelRegions().data());
+    }
+    SetDrawingCounters(state, drawings.size());
+}
+
+#if TIVOLANTI_HAVE_OPENCV
+void BM_OpenCVContentDrawings(benchmark::State& state) {
+    const auto& drawings = ContentDrawings();
+    if (drawings.empty()) {
+        state.SkipWithError("no content drawings");
+        return;
+    }
+    // A label image per drawing, made before the loop: one shared image would
+    // be reallocated whenever the orientation changes.
+    std::vector<cv::Mat> binary, labels;
+    for (const LineArt::Picture& pic : drawings) {
+        cv::Mat b(pic.height, pic.width, CV_8U);
+        for (int y = 0; y < pic.height; ++y)
+            for (int x = 0; x < pic.width; ++x) b.at<uint8_t>(y, x) = pic.Paintable(x, y) ? 255 : 0;
+        binary.push_back(b);
+        labels.emplace_back(pic.height, pic.width, CV_32S);
+        cv::connectedComponents(b, labels.back(), 4, CV_32S);
+    }
+    const int previousThreads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    size_t i = 0;
+    for (auto _ : state) {
+        const size_t k = i++ % binary.size();
+        cv::connectedComponents(binary[k], labels[k], 4, CV_32S);
+        benchmark::DoNotOptimize(labels[k].data);
+    }
+    cv::setNumThreads(previousThreads);
+    SetDrawingCounters(state, drawings.size());
+}
+#endif
+
 // Touch queries of the picker's size over a picture rich in regions.
 void BM_TouchQuery(benchmark::State& state, size_t picture) {
     const LineArt::Picture& pic = PictureAt(picture);
@@ -177,6 +257,12 @@ const int kRegistered = [] {
             ->Unit(benchmark::kMillisecond);
 #endif
     }
+    // The game's own minimum region size for its drawings.
+    benchmark::RegisterBenchmark("Labeling/ContentDrawings", BM_ContentDrawings)->Unit(benchmark::kMillisecond);
+#if TIVOLANTI_HAVE_OPENCV
+    benchmark::RegisterBenchmark("OpenCV1Thread/ContentDrawings", BM_OpenCVContentDrawings)
+        ->Unit(benchmark::kMillisecond);
+#endif
     benchmark::RegisterBenchmark("TouchQuery/Drawing2048", BM_TouchQuery, size_t(1))->Arg(20);
     benchmark::RegisterBenchmark("TouchQuery/GraphPaper2048", BM_TouchQuery, size_t(4))->Arg(20);
     benchmark::RegisterBenchmark("TouchQuery/Specks2048", BM_TouchQuery, size_t(8))->Arg(20);

@@ -185,15 +185,6 @@ inline int32_t RegionLabeling::Find(int32_t label) {
     return label;
 }
 
-// The record of a region opened by run i of a row whose runs start at `begin`;
-// the runs before i carry their indices already.
-inline RegionLabeling::LabelInfo RegionLabeling::OpenedLabel(const RegionRun* runs, int32_t begin, int32_t i, int y,
-                                                             int32_t count) const {
-    const int32_t a = runs[i].start;
-    if (i == begin) return LabelInfo{y * width_ + a, 0, kNoWestRun, count};
-    return LabelInfo{y * width_ + a, runs[i - 1].region, a - (runs[i - 1].end - 1), count};
-}
-
 // Joins the runs of row y to those of the row above, four-connected. A run
 // over exactly one run above takes that run's index as it stands; only a run
 // that touches more looks up roots and joins their sets. Pixels and the last
@@ -248,26 +239,33 @@ void RegionLabeling::ConnectRow(int y, RowSpan above, RowSpan row, int32_t alike
         labels[pendingLabel].count += pendingCount * alike;
         paintable += pendingCount * alike;
     };
-    int32_t j = prevBegin;
-    for (int32_t i = begin; i < end; ++i) {
-        const int32_t a = runs[i].start, b = runs[i].end;
-        while (j < prevEnd && runs[j].end <= a) ++j;
+    // The two rows never overlap in the run array.
+    const RegionRun* __restrict north = runs + prevBegin;
+    RegionRun* __restrict current = runs + begin;
+    const int32_t northCount = prevEnd - prevBegin, count = end - begin;
+    const int32_t rowBase = y * width_;
+    int32_t last = lastRegionIndex_;
+    int32_t j = 0;
+    for (int32_t t = 0; t < count; ++t) {
+        const int32_t a = current[t].start, b = current[t].end;
+        while (j < northCount && north[j].end <= a) ++j;
         int32_t c;
         // The run's first pixel takes the north index when it has one, and
         // opens a new provisional region otherwise.
         int32_t k = j;
-        if (j < prevEnd && runs[j].start <= a) {
-            c = runs[j].region;
+        if (j < northCount && north[j].start <= a) {
+            c = north[j].region;
             ++k;
         } else {
-            c = ++lastRegionIndex_;
-            parent_.PushUnchecked(c);
-            labels_.PushUnchecked(OpenedLabel(runs, begin, i, y, 0));
+            c = ++last;
+            parent[c] = c;
+            labels[c] = t == 0 ? LabelInfo{rowBase + a, 0, kNoWestRun, 0}
+                               : LabelInfo{rowBase + a, current[t - 1].region, a - (current[t - 1].end - 1), 0};
         }
-        if (k < prevEnd && runs[k].start < b) {
+        if (k < northCount && north[k].start < b) {
             c = Find(c);
-            for (; k < prevEnd && runs[k].start < b; ++k) {
-                const int32_t r = Find(runs[k].region);
+            for (; k < northCount && north[k].start < b; ++k) {
+                const int32_t r = Find(north[k].region);
                 if (r < c) {
                     parent[c] = r;
                     c = r;
@@ -278,7 +276,7 @@ void RegionLabeling::ConnectRow(int y, RowSpan above, RowSpan row, int32_t alike
             // The last run overlapped may reach under the next run of this row.
             j = k - 1;
         }
-        runs[i].region = c;
+        current[t].region = c;
         if (c != pendingLabel) {
             flush();
             pendingLabel = c;
@@ -287,6 +285,9 @@ void RegionLabeling::ConnectRow(int y, RowSpan above, RowSpan row, int32_t alike
         pendingCount += b - a;
     }
     flush();
+    lastRegionIndex_ = last;
+    parent_.Resize(size_t(last) + 1);
+    labels_.Resize(size_t(last) + 1);
     paintable_ += paintable;
 }
 

@@ -141,7 +141,6 @@ private:
         int32_t end;
     };
 
-    LabelInfo OpenedLabel(const RegionRun* runs, int32_t begin, int32_t i, int y, int32_t count) const;
     void ConnectRow(int y, RowSpan above, RowSpan row, int32_t alike);
     void SumIntoRoots();
     void MergeSmallRegions();
