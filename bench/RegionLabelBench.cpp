@@ -4,6 +4,7 @@
 
 #include <sys/mman.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <random>
@@ -92,11 +93,51 @@ void BM_ColdStartLabeling(benchmark::State& state, size_t picture) {
 }
 
 #if TIVOLANTI_HAVE_OPENCV
-void BM_OpenCVConnectedComponents(benchmark::State& state, size_t picture, int threads) {
-    const LineArt::Picture& pic = PictureAt(picture);
+// The peer's input: the same picture binarised, paintable 255.
+cv::Mat Binarised(const LineArt::Picture& pic) {
     cv::Mat binary(pic.height, pic.width, CV_8U);
     for (int y = 0; y < pic.height; ++y)
         for (int x = 0; x < pic.width; ++x) binary.at<uint8_t>(y, x) = pic.Paintable(x, y) ? 255 : 0;
+    return binary;
+}
+
+// A label image on fresh pages (mapped now, unmapped with this object, so no
+// allocator can hand back pages already touched), advised for huge pages as
+// our large arrays are.
+class FreshLabelImage {
+public:
+    FreshLabelImage(int width, int height) {
+        constexpr size_t kHugePage = size_t(2) << 20;
+        const size_t bytes = size_t(width) * size_t(height) * sizeof(int32_t);
+        const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+        mapped_ = rounded + kHugePage;
+        memory_ = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory_ == MAP_FAILED) {
+            memory_ = nullptr;
+            return;
+        }
+        void* aligned =
+            reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(memory_) + kHugePage - 1) & ~(kHugePage - 1));
+        madvise(aligned, rounded, MADV_HUGEPAGE);
+        labels_ = cv::Mat(height, width, CV_32S, aligned);
+    }
+    ~FreshLabelImage() {
+        if (memory_) munmap(memory_, mapped_);
+    }
+    FreshLabelImage(const FreshLabelImage&) = delete;
+    FreshLabelImage& operator=(const FreshLabelImage&) = delete;
+    bool Valid() const { return memory_ != nullptr; }
+    cv::Mat& Labels() { return labels_; }
+
+private:
+    void* memory_ = nullptr;
+    size_t mapped_ = 0;
+    cv::Mat labels_;
+};
+
+void BM_OpenCVConnectedComponents(benchmark::State& state, size_t picture, int threads) {
+    const LineArt::Picture& pic = PictureAt(picture);
+    const cv::Mat binary = Binarised(pic);
     cv::Mat labels(pic.height, pic.width, CV_32S);
     const int previousThreads = cv::getNumThreads();
     cv::setNumThreads(threads);
@@ -111,37 +152,80 @@ void BM_OpenCVConnectedComponents(benchmark::State& state, size_t picture, int t
     SetPixelCounters(state, pic);
 }
 
-// The peer of ColdStartLabeling/: its label image is fresh pages every time
-// (mapped and unmapped around each call, so no allocator can hand back pages
-// already touched), advised for huge pages as ours are. Its own working
-// buffers are left to its allocator.
+// The peer of ColdStartLabeling/: its label image is fresh pages every time.
+// Its own working buffers are left to its allocator.
 void BM_OpenCVColdOutput(benchmark::State& state, size_t picture) {
     const LineArt::Picture& pic = PictureAt(picture);
-    cv::Mat binary(pic.height, pic.width, CV_8U);
-    for (int y = 0; y < pic.height; ++y)
-        for (int x = 0; x < pic.width; ++x) binary.at<uint8_t>(y, x) = pic.Paintable(x, y) ? 255 : 0;
+    const cv::Mat binary = Binarised(pic);
     const int previousThreads = cv::getNumThreads();
     cv::setNumThreads(1);
-    constexpr size_t kHugePage = size_t(2) << 20;
-    const size_t bytes = size_t(pic.width) * size_t(pic.height) * sizeof(int32_t);
-    const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
     int count = 0;
     for (auto _ : state) {
-        void* memory = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) {
+        FreshLabelImage output(pic.width, pic.height);
+        if (!output.Valid()) {
             state.SkipWithError("mmap failed");
             break;
         }
-        void* aligned = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(memory) + kHugePage - 1) & ~(kHugePage - 1));
-        madvise(aligned, rounded, MADV_HUGEPAGE);
-        cv::Mat labels(pic.height, pic.width, CV_32S, aligned);
-        count = cv::connectedComponents(binary, labels, 4, CV_32S);
-        benchmark::DoNotOptimize(labels.data);
-        munmap(memory, rounded + kHugePage);
+        count = cv::connectedComponents(binary, output.Labels(), 4, CV_32S);
+        benchmark::DoNotOptimize(output.Labels().data);
     }
     cv::setNumThreads(previousThreads);
     state.counters["regions"] = count;
     SetPixelCounters(state, pic);
+}
+
+// The four labellings above, interleaved in every iteration: on a machine
+// whose speed drifts, the ratios of totals from the same iterations compare
+// like with like better than figures taken seconds apart.
+void BM_Paired(benchmark::State& state, size_t picture) {
+    using Clock = std::chrono::steady_clock;
+    const LineArt::Picture& pic = PictureAt(picture);
+    const cv::Mat binary = Binarised(pic);
+    const int previousThreads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    RegionLabeling warm;
+    warm.Label(pic.Data(), pic.width, pic.height, kMinRegionSize);
+    cv::Mat labels(pic.height, pic.width, CV_32S);
+    double ours = 0, oursCold = 0, peer = 0, peerCold = 0;
+    auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        warm.Label(pic.Data(), pic.width, pic.height, kMinRegionSize);
+        benchmark::DoNotOptimize(warm.PixelRegions().data());
+        const auto t1 = Clock::now();
+        cv::connectedComponents(binary, labels, 4, CV_32S);
+        benchmark::DoNotOptimize(labels.data);
+        const auto t2 = Clock::now();
+        {
+            RegionLabeling cold;
+            cold.Label(pic.Data(), pic.width, pic.height, kMinRegionSize);
+            benchmark::DoNotOptimize(cold.PixelRegions().data());
+        }
+        const auto t3 = Clock::now();
+        {
+            FreshLabelImage output(pic.width, pic.height);
+            if (!output.Valid()) {
+                state.SkipWithError("mmap failed");
+                break;
+            }
+            cv::connectedComponents(binary, output.Labels(), 4, CV_32S);
+            benchmark::DoNotOptimize(output.Labels().data);
+        }
+        const auto t4 = Clock::now();
+        ours += seconds(t0, t1);
+        peer += seconds(t1, t2);
+        oursCold += seconds(t2, t3);
+        peerCold += seconds(t3, t4);
+    }
+    cv::setNumThreads(previousThreads);
+    const double n = double(std::max<int64_t>(1, state.iterations()));
+    state.counters["ours_ms"] = 1e3 * ours / n;
+    state.counters["opencv_ms"] = 1e3 * peer / n;
+    state.counters["ours_cold_ms"] = 1e3 * oursCold / n;
+    state.counters["opencv_cold_ms"] = 1e3 * peerCold / n;
+    state.counters["warm/opencv"] = ours / peer;
+    state.counters["cold/opencv_cold"] = oursCold / peerCold;
+    state.counters["cold/opencv"] = oursCold / peer;
 }
 #endif
 
@@ -202,12 +286,9 @@ void BM_OpenCVContentDrawings(benchmark::State& state) {
     // be reallocated whenever the orientation changes.
     std::vector<cv::Mat> binary, labels;
     for (const LineArt::Picture& pic : drawings) {
-        cv::Mat b(pic.height, pic.width, CV_8U);
-        for (int y = 0; y < pic.height; ++y)
-            for (int x = 0; x < pic.width; ++x) b.at<uint8_t>(y, x) = pic.Paintable(x, y) ? 255 : 0;
-        binary.push_back(b);
+        binary.push_back(Binarised(pic));
         labels.emplace_back(pic.height, pic.width, CV_32S);
-        cv::connectedComponents(b, labels.back(), 4, CV_32S);
+        cv::connectedComponents(binary.back(), labels.back(), 4, CV_32S);
     }
     const int previousThreads = cv::getNumThreads();
     cv::setNumThreads(1);
@@ -255,6 +336,7 @@ const int kRegistered = [] {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("OpenCVColdOutput/" + name).c_str(), BM_OpenCVColdOutput, i)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Paired/" + name).c_str(), BM_Paired, i)->Unit(benchmark::kMillisecond);
 #endif
     }
     // The game's own minimum region size for its drawings.

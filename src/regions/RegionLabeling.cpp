@@ -1,6 +1,7 @@
 #include "regions/RegionLabeling.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TIVO_REGIONS_AVX2 1
 #endif
 
 namespace {
@@ -43,6 +48,64 @@ inline uint64_t PaintableBits(const uint8_t* pixels, int n) {
 
 inline int LowestBit(uint64_t bits) { return __builtin_ctzll(bits); }
 
+// The paintable bits of one row, 64 pixels a word, and the number of runs in
+// it (a run starts where a paintable pixel follows a line pixel or the row's
+// start).
+int64_t RowBitsPortable(const uint8_t* row, int width, uint64_t* bits) {
+    const int wordCount = (width + 63) / 64;
+    uint64_t carry = 0;
+    int64_t runs = 0;
+    for (int w = 0; w < wordCount; ++w) {
+        bits[w] = PaintableBits(row + size_t(w) * 64 * 4, std::min(64, width - w * 64));
+        runs += __builtin_popcountll(bits[w] & ~((bits[w] << 1) | carry));
+        carry = bits[w] >> 63;
+    }
+    return runs;
+}
+
+#ifdef TIVO_REGIONS_AVX2
+// The same with eight pixels a step and the CPU's population count.
+__attribute__((target("avx2,popcnt"))) int64_t RowBitsAvx2(const uint8_t* row, int width, uint64_t* bits) {
+    const int wordCount = (width + 63) / 64;
+    const __m256i redMask = _mm256_set1_epi32(0xFF);
+    uint64_t carry = 0;
+    int64_t runs = 0;
+    for (int w = 0; w < wordCount; ++w) {
+        const uint8_t* pixels = row + size_t(w) * 64 * 4;
+        uint64_t word = 0;
+        if (width - w * 64 >= 64) {
+            for (int k = 0; k < 8; ++k) {
+                const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 32 * k));
+                const __m256i red = _mm256_cmpeq_epi32(_mm256_and_si256(v, redMask), redMask);
+                word |= uint64_t(uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(red)))) << (8 * k);
+            }
+        } else {
+            word = PaintableBits(pixels, width - w * 64);
+        }
+        bits[w] = word;
+        runs += _mm_popcnt_u64(word & ~((word << 1) | carry));
+        carry = word >> 63;
+    }
+    return runs;
+}
+#endif
+
+using RowBitsKernel = int64_t (*)(const uint8_t*, int, uint64_t*);
+bool CpuHasWideRowReader() {
+#ifdef TIVO_REGIONS_AVX2
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#else
+    return false;
+#endif
+}
+std::atomic<bool> wideRowReader{CpuHasWideRowReader()};
+RowBitsKernel RowBitsOf() {
+#ifdef TIVO_REGIONS_AVX2
+    if (wideRowReader.load(std::memory_order_relaxed)) return RowBitsAvx2;
+#endif
+    return RowBitsPortable;
+}
+
 constexpr size_t kWriteOvershoot = 4;
 
 // Writes one index over [begin, end) of a row in groups of four, at least one
@@ -61,6 +124,12 @@ inline void FillGroups(int32_t* row, int32_t begin, int32_t end, int32_t value) 
 }
 
 }  // namespace
+
+bool RegionLabeling::UseWideRowReader(bool enabled) {
+    const bool usable = enabled && CpuHasWideRowReader();
+    wideRowReader.store(usable, std::memory_order_relaxed);
+    return usable;
+}
 
 void* RegionLabeling::AllocateLarge(size_t bytes) {
     constexpr size_t kHugePage = size_t(2) << 20;
@@ -109,17 +178,12 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
     const int wordCount = (width + 63) / 64;
     rowBits_.Resize(size_t(wordCount) * size_t(height));
     rowRepeats_.resize(size_t(height));
+    const RowBitsKernel rowBitsOf = RowBitsOf();
     int64_t runCount = 0;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = rgba + size_t(y) * size_t(width) * 4;
         uint64_t* bits = rowBits_.Data() + size_t(y) * size_t(wordCount);
-        uint64_t carry = 0;
-        int64_t rowRuns = 0;
-        for (int w = 0; w < wordCount; ++w) {
-            bits[w] = PaintableBits(row + size_t(w) * 64 * 4, std::min(64, width - w * 64));
-            rowRuns += __builtin_popcountll(bits[w] & ~((bits[w] << 1) | carry));
-            carry = bits[w] >> 63;
-        }
+        const int64_t rowRuns = rowBitsOf(row, width, bits);
         const bool repeats = y > 0 && std::equal(bits, bits + wordCount, bits - wordCount);
         rowRepeats_[size_t(y)] = repeats;
         if (!repeats) runCount += rowRuns;

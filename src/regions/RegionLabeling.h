@@ -39,6 +39,11 @@ public:
     bool Label(const uint8_t* rgba, int width, int height, int minRegionSize);
     void Clear();
 
+    // The pixels are read eight at a time where the CPU has AVX2, else four
+    // at a time. Tests and benchmarks switch the wide reader off to reach the
+    // other one; answers whether the wide reader is in use now.
+    static bool UseWideRowReader(bool enabled);
+
     int Width() const { return width_; }
     int Height() const { return height_; }
     int MinRegionSize() const { return minRegionSize_; }

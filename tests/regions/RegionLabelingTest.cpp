@@ -341,6 +341,30 @@ TEST(RegionLabelingTest, MatchesDescribedAlgorithmOnRepeatedRows) {
         for (int minimum : {0, 5, 20, 1000}) ExpectSameAsLiteral(LineArt::Grid(97, 61, spacing), minimum, labeling);
 }
 
+// Both pixel readers see the same paintable pixels: every channel random,
+// red often 255 or just below it, widths on both sides of the 8- and 64-pixel
+// steps.
+TEST(RegionLabelingTest, PixelReadersAgree) {
+    if (!RegionLabeling::UseWideRowReader(true)) GTEST_SKIP() << "this CPU has one pixel reader";
+    std::mt19937 rng(5);
+    for (int w : {1, 7, 8, 9, 63, 64, 65, 71, 128, 200}) {
+        Picture pic(w, 23);
+        for (size_t i = 0; i < pic.rgba.size(); ++i) pic.rgba[i] = uint8_t(rng());
+        for (size_t i = 0; i < pic.rgba.size(); i += 4) {
+            const uint32_t pick = rng() % 4;
+            pic.rgba[i] = pick == 0 ? 254 : pick == 3 ? pic.rgba[i] : 255;
+        }
+        RegionLabeling wide, narrow;
+        ASSERT_TRUE(wide.Label(pic.Data(), pic.width, pic.height, 3));
+        RegionLabeling::UseWideRowReader(false);
+        ASSERT_TRUE(narrow.Label(pic.Data(), pic.width, pic.height, 3));
+        RegionLabeling::UseWideRowReader(true);
+        EXPECT_EQ(ToVector(wide.PixelRegions()), ToVector(narrow.PixelRegions())) << "width " << w;
+        EXPECT_EQ(ToVector(wide.RegionSizes()), ToVector(narrow.RegionSizes())) << "width " << w;
+        ExpectSameAsLiteral(pic, 3, wide);
+    }
+}
+
 TEST(RegionLabelingTest, MatchesFloodFillOnNoise) {
     uint32_t seed = 100;
     for (int w : {1, 5, 63, 64, 129, 200})
