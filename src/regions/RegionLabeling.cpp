@@ -133,9 +133,13 @@ bool RegionLabeling::UseWideRowReader(bool enabled) {
 
 void* RegionLabeling::AllocateLarge(size_t bytes) {
     constexpr size_t kHugePage = size_t(2) << 20;
+    // From a quarter of a huge page on, one huge page costs less than the
+    // small-page faults it replaces (each small fault costs about as much as
+    // zeroing 16 KiB).
+    constexpr size_t kHugePageFrom = kHugePage / 4;
     if (bytes == 0) bytes = 1;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (bytes >= kHugePage) {
+    if (bytes >= kHugePageFrom) {
         // Whole huge pages, so the tail is not left to small ones.
         const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
         void* p = nullptr;

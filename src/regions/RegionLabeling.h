@@ -84,7 +84,7 @@ public:
     void TouchCandidates(int pixelX, int pixelY, int size, std::vector<ImageRegionPickData>& out) const;
 
 private:
-    // Storage for the large working arrays: blocks of 2 MiB or more are
+    // Storage for the large working arrays: blocks of 512 KiB or more are
     // aligned to 2 MiB and offered to the kernel for transparent huge pages,
     // so a first labelling faults in a few large pages instead of thousands of
     // small ones. Falls back to plain malloc; freed with std::free.
