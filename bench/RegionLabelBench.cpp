@@ -2,6 +2,7 @@
 // the same binarised picture as the peer (4-connectivity, 32-bit labels).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <chrono>
@@ -77,12 +78,23 @@ void BM_RegionLabeling(benchmark::State& state, size_t picture) {
     SetPixelCounters(state, pic);
 }
 
+// Hands the memory freed so far back to the system, so that the next
+// allocations are fresh pages and not the pages of the last object.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // A first labelling in a new object every time: all working memory is fresh
 // pages (the processor pays this once, on its first image).
 void BM_ColdStartLabeling(benchmark::State& state, size_t picture) {
     const LineArt::Picture& pic = PictureAt(picture);
     int regions = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        ReturnFreedMemory();
+        state.ResumeTiming();
         RegionLabeling labeling;
         labeling.Label(pic.Data(), pic.width, pic.height, kMinRegionSize);
         benchmark::DoNotOptimize(labeling.PixelRegions().data());
@@ -161,6 +173,9 @@ void BM_OpenCVColdOutput(benchmark::State& state, size_t picture) {
     cv::setNumThreads(1);
     int count = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        ReturnFreedMemory();
+        state.ResumeTiming();
         FreshLabelImage output(pic.width, pic.height);
         if (!output.Valid()) {
             state.SkipWithError("mmap failed");
@@ -195,12 +210,14 @@ void BM_Paired(benchmark::State& state, size_t picture) {
         const auto t1 = Clock::now();
         cv::connectedComponents(binary, labels, 4, CV_32S);
         benchmark::DoNotOptimize(labels.data);
+        ReturnFreedMemory();
         const auto t2 = Clock::now();
         {
             RegionLabeling cold;
             cold.Label(pic.Data(), pic.width, pic.height, kMinRegionSize);
             benchmark::DoNotOptimize(cold.PixelRegions().data());
         }
+        ReturnFreedMemory();
         const auto t3 = Clock::now();
         {
             FreshLabelImage output(pic.width, pic.height);

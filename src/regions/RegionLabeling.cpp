@@ -131,7 +131,7 @@ bool RegionLabeling::UseWideRowReader(bool enabled) {
     return usable;
 }
 
-void* RegionLabeling::AllocateLarge(size_t bytes) {
+RegionLabeling::LargeBlock::LargeBlock(size_t bytes) {
     constexpr size_t kHugePage = size_t(2) << 20;
     // From a quarter of a huge page on, one huge page costs less than the
     // small-page faults it replaces (each small fault costs about as much as
@@ -140,26 +140,43 @@ void* RegionLabeling::AllocateLarge(size_t bytes) {
     if (bytes == 0) bytes = 1;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (bytes >= kHugePageFrom) {
-        // Whole huge pages, so the tail is not left to small ones.
+        // Whole huge pages, so the tail is not left to small ones; the mapping
+        // is trimmed to the aligned part.
         const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-        void* p = nullptr;
-        if (posix_memalign(&p, kHugePage, rounded) == 0) {
-            madvise(p, rounded, MADV_HUGEPAGE);  // advice only: failure leaves small pages
-            return p;
+        void* mapped = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped != MAP_FAILED) {
+            const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+            const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+            if (aligned > start) munmap(mapped, aligned - start);
+            if (const size_t tail = kHugePage - (aligned - start); tail > 0)
+                munmap(reinterpret_cast<void*>(aligned + rounded), tail);
+            data_ = reinterpret_cast<void*>(aligned);
+            mappedBytes_ = rounded;
+            madvise(data_, rounded, MADV_HUGEPAGE);  // advice only: failure leaves small pages
+            return;
         }
     }
 #endif
-    if (void* p = std::malloc(bytes)) return p;
-    throw std::bad_alloc();
+    data_ = std::malloc(bytes);
+    if (!data_) throw std::bad_alloc();
 }
 
-void RegionLabeling::FreeLarge::operator()(void* p) const { std::free(p); }
+RegionLabeling::LargeBlock::~LargeBlock() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (mappedBytes_ > 0) {
+        munmap(data_, mappedBytes_);
+        return;
+    }
+#endif
+    std::free(data_);
+}
 
 void RegionLabeling::Clear() {
     width_ = height_ = minRegionSize_ = pixelCount_ = 0;
     lastRegionIndex_ = regionCount_ = borderPixelRegion_ = 0;
     borderCount_ = 0;
     regionSizes_.Clear();
+    sizesListed_ = false;
     runs_.Clear();
     rows_.clear();
 }
@@ -401,13 +418,10 @@ int RegionLabeling::LastBorderRow() const {
 }
 
 // Decides the final index of every provisional one, in place of its parent
-// link, and the size of every index. The first pixel and last row of a final
-// index are kept in its LabelInfo (index 0's in the spare entry 0).
+// link, and the size of every final index, kept in its LabelInfo with its
+// first pixel (and later its last row); index 0's in the spare entry 0.
 void RegionLabeling::MergeSmallRegions() {
     SumIntoRoots();
-    const size_t n = size_t(lastRegionIndex_) + 1;
-    // The merge writes every size.
-    regionSizes_.Resize(n);
     const int64_t minSize = minRegionSize_;
     const int32_t minSize32 = minRegionSize_;
 
@@ -426,9 +440,7 @@ void RegionLabeling::MergeSmallRegions() {
 
     int32_t* final = parent_.Data();
     LabelInfo* labels = labels_.Data();
-    int32_t* sizes = regionSizes_.Data();
     final[0] = border;
-    sizes[0] = 0;
     // What merges into index 0, kept apart since it can be most regions.
     int64_t zeroCount = 0;
     int32_t zeroFirst = -1;
@@ -441,17 +453,14 @@ void RegionLabeling::MergeSmallRegions() {
         const int32_t up = final[k];
         if (up != k) {
             final[k] = final[up];
-            sizes[k] = 0;
             continue;
         }
         const LabelInfo& info = labels[k];
         const int32_t count = info.count;
         if (count >= minSize32) {
-            sizes[k] = count;
             ++kept;
             continue;
         }
-        sizes[k] = 0;
         const int32_t target = final[WestRegionOf(info)];
         final[k] = target;
         if (target == 0) {
@@ -459,19 +468,19 @@ void RegionLabeling::MergeSmallRegions() {
             if (zeroFirst < 0) zeroFirst = info.firstPixel;
         } else {
             // A kept region, whose first pixel comes before this one's.
-            sizes[target] += count;
+            labels[target].count += count;
         }
     }
     auto add = [=](int32_t region, int64_t count, int32_t firstPixel) {
         LabelInfo& info = labels[region];
-        if (sizes[region] == 0) info.firstPixel = -1;
+        if (info.count == 0) info.firstPixel = -1;
         if (count == 0) return;
-        sizes[region] += int32_t(count);
+        info.count += int32_t(count);
         if (info.firstPixel < 0 || firstPixel < info.firstPixel) info.firstPixel = firstPixel;
     };
     add(0, zeroCount, zeroFirst);
     if (borderCount_ > 0) add(border, borderCount_, firstBorderPixel);
-    regionCount_ = kept + (sizes[0] > 0 ? 1 : 0);
+    regionCount_ = kept + (final[0] == 0 && labels[0].count > 0 ? 1 : 0);
 }
 
 void RegionLabeling::WritePixels() {
@@ -483,9 +492,8 @@ void RegionLabeling::WritePixels() {
     const int32_t border = borderPixelRegion_, width = width_;
     // Last rows by final index: every index with pixels has runs, except a
     // border of line pixels alone.
-    lastRows_.Resize(size_t(lastRegionIndex_) + 1);
-    int32_t* lastRows = lastRows_.Data();
-    lastRows[border] = -1;
+    LabelInfo* labels = labels_.Data();
+    labels[border].lastRow = -1;
     // Gaps and runs alternate in column order; neighbours with one index are
     // joined into one segment (runs merged into the border leave whole rows of
     // one index). Each segment is written with whole groups of four from its
@@ -507,7 +515,7 @@ void RegionLabeling::WritePixels() {
             const int32_t start = runs[i].start, stop = runs[i].end;
             const int32_t region = final[runs[i].region];
             runs[i].region = region;
-            lastRows[region] = lastRow;
+            labels[region].lastRow = lastRow;
             if (start > x && segmentValue != border) {
                 FillGroups(row, segmentStart, x, segmentValue);
                 segmentStart = x;
@@ -528,12 +536,25 @@ void RegionLabeling::WritePixels() {
         FillGroups(row, segmentStart, width, segmentValue);
     }
     pixelRegions_.Resize(size_t(pixelCount_));
-    if (borderCount_ > 0) lastRows[border] = std::max(lastRows[border], LastBorderRow());
+    if (borderCount_ > 0) labels[border].lastRow = std::max(labels[border].lastRow, LastBorderRow());
 }
 
 int RegionLabeling::RegionSize(int regionIndex) const {
-    if (regionIndex < 0 || size_t(regionIndex) >= regionSizes_.Size()) return 0;
-    return regionSizes_[size_t(regionIndex)];
+    if (pixelCount_ == 0 || regionIndex < 0 || regionIndex > lastRegionIndex_) return 0;
+    // A final index is its own final index; the others carry no pixel.
+    if (parent_[size_t(regionIndex)] != regionIndex) return 0;
+    return labels_[size_t(regionIndex)].count;
+}
+
+std::span<const int32_t> RegionLabeling::RegionSizes() const {
+    if (pixelCount_ == 0) return {};
+    if (!sizesListed_) {
+        const size_t n = size_t(lastRegionIndex_) + 1;
+        regionSizes_.Resize(n);
+        for (size_t k = 0; k < n; ++k) regionSizes_[k] = RegionSize(int(k));
+        sizesListed_ = true;
+    }
+    return {regionSizes_.Data(), regionSizes_.Size()};
 }
 
 int RegionLabeling::FirstPixel(int regionIndex) const {
@@ -543,7 +564,7 @@ int RegionLabeling::FirstPixel(int regionIndex) const {
 
 int RegionLabeling::LastRow(int regionIndex) const {
     if (RegionSize(regionIndex) == 0) return -1;
-    return lastRows_[size_t(regionIndex)];
+    return labels_[size_t(regionIndex)].lastRow;
 }
 
 void RegionLabeling::TouchCandidates(int pixelX, int pixelY, int size, std::vector<ImageRegionPickData>& out) const {
@@ -552,7 +573,7 @@ void RegionLabeling::TouchCandidates(int pixelX, int pixelY, int size, std::vect
     auto clamp = [](int64_t v, int hi) { return int(std::clamp<int64_t>(v, 0, hi)); };
     const int x0 = clamp(int64_t(pixelX) - size, width_ - 1), x1 = clamp(int64_t(pixelX) + size, width_ - 1);
     const int y0 = clamp(int64_t(pixelY) - size, height_ - 1), y1 = clamp(int64_t(pixelY) + size, height_ - 1);
-    if (touchSlot_.size() != regionSizes_.Size()) touchSlot_.assign(regionSizes_.Size(), -1);
+    if (touchSlot_.size() != size_t(lastRegionIndex_) + 1) touchSlot_.assign(size_t(lastRegionIndex_) + 1, -1);
 
     std::vector<float>& share = touchShare_;  // 1 / size of each candidate, computed once
     share.clear();
@@ -566,7 +587,8 @@ void RegionLabeling::TouchCandidates(int pixelX, int pixelY, int size, std::vect
                 slot = int32_t(out.size());
                 touchSlot_[size_t(region)] = slot;
                 out.emplace_back(region);
-                share.push_back(1.0f / float(regionSizes_[size_t(region)]));
+                // A pixel carries a final index, whose count is its size.
+                share.push_back(1.0f / float(labels_[size_t(region)].count));
             }
             ImageRegionPickData& candidate = out[size_t(slot)];
             candidate.SetWeight(candidate.Weight() + share[size_t(slot)]);

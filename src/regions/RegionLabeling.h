@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "regions/ImageRegionPickData.h"
@@ -54,7 +55,8 @@ public:
     std::span<const int32_t> PixelRegions() const { return {pixelRegions_.Data(), size_t(pixelCount_)}; }
     // Pixel count by region index (length LastRegionIndex() + 1); an index
     // that no pixel carries counts 0.
-    std::span<const int32_t> RegionSizes() const { return {regionSizes_.Data(), regionSizes_.Size()}; }
+    // (Listed on the first call after a labelling.)
+    std::span<const int32_t> RegionSizes() const;
     int RegionSize(int regionIndex) const;
     // Highest provisional index handed out; indices start at 1.
     int LastRegionIndex() const { return lastRegionIndex_; }
@@ -84,13 +86,31 @@ public:
     void TouchCandidates(int pixelX, int pixelY, int size, std::vector<ImageRegionPickData>& out) const;
 
 private:
-    // Storage for the large working arrays: blocks of 512 KiB or more are
-    // aligned to 2 MiB and offered to the kernel for transparent huge pages,
-    // so a first labelling faults in a few large pages instead of thousands of
-    // small ones. Falls back to plain malloc; freed with std::free.
-    static void* AllocateLarge(size_t bytes);
-    struct FreeLarge {
-        void operator()(void* p) const;
+    // Storage for the large working arrays. Blocks of 512 KiB or more are
+    // mapped on their own, aligned to 2 MiB and offered to the kernel for
+    // transparent huge pages, so a first labelling faults in a few large pages
+    // instead of thousands of small ones; they go back to the system when
+    // freed. Smaller blocks, and any block when mapping fails, come from
+    // malloc.
+    class LargeBlock {
+    public:
+        LargeBlock() = default;
+        explicit LargeBlock(size_t bytes);
+        ~LargeBlock();
+        LargeBlock(LargeBlock&& other) noexcept { Swap(other); }
+        LargeBlock& operator=(LargeBlock&& other) noexcept {
+            LargeBlock(std::move(other)).Swap(*this);
+            return *this;
+        }
+        void* Get() const { return data_; }
+
+    private:
+        void Swap(LargeBlock& other) noexcept {
+            std::swap(data_, other.data_);
+            std::swap(mappedBytes_, other.mappedBytes_);
+        }
+        void* data_ = nullptr;
+        size_t mappedBytes_ = 0;  // 0 when the block came from malloc
     };
 
     // A growable array of plain values that is not initialised on growth; the
@@ -100,18 +120,18 @@ private:
         static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
     public:
-        T* Data() { return data_.get(); }
-        const T* Data() const { return data_.get(); }
+        T* Data() { return static_cast<T*>(block_.Get()); }
+        const T* Data() const { return static_cast<const T*>(block_.Get()); }
         size_t Size() const { return size_; }
-        T& operator[](size_t i) { return data_.get()[i]; }
-        const T& operator[](size_t i) const { return data_.get()[i]; }
+        T& operator[](size_t i) { return Data()[i]; }
+        const T& operator[](size_t i) const { return Data()[i]; }
         void Clear() { size_ = 0; }
         void Reserve(size_t n) {
             if (n <= capacity_) return;
             const size_t capacity = std::max(n, capacity_ * 2);
-            std::unique_ptr<T, FreeLarge> grown(static_cast<T*>(AllocateLarge(capacity * sizeof(T))));
-            if (size_) std::copy(data_.get(), data_.get() + size_, grown.get());
-            data_ = std::move(grown);
+            LargeBlock grown(capacity * sizeof(T));
+            if (size_) std::copy(Data(), Data() + size_, static_cast<T*>(grown.Get()));
+            block_ = std::move(grown);
             capacity_ = capacity;
         }
         void Resize(size_t n) {
@@ -119,10 +139,10 @@ private:
             size_ = n;
         }
         // Room must have been reserved.
-        void PushUnchecked(const T& value) { data_.get()[size_++] = value; }
+        void PushUnchecked(const T& value) { Data()[size_++] = value; }
 
     private:
-        std::unique_ptr<T, FreeLarge> data_;
+        LargeBlock block_;
         size_t size_ = 0;
         size_t capacity_ = 0;
     };
@@ -133,8 +153,11 @@ private:
     struct LabelInfo {
         int32_t firstPixel;  // pixel index of the pixel that opened it
         int32_t westRegion;  // index of the run before the opening run in its row
-        int32_t westGap;     // distance from the opening pixel to that run's last pixel
-        int32_t count;       // pixels
+        union {
+            int32_t westGap;  // until the merge: distance from the opening pixel to that run's last pixel
+            int32_t lastRow;  // after it, of a final index: the last row holding one of its pixels
+        };
+        int32_t count;  // pixels
     };
 
     // westGap when the opening run is the first of its row: no scan reaches.
@@ -167,7 +190,10 @@ private:
     int64_t paintable_ = 0;
 
     Buffer<int32_t> pixelRegions_;
-    Buffer<int32_t> regionSizes_;
+    // Sizes by index, listed only when asked for: a final index keeps its size
+    // in its record.
+    mutable Buffer<int32_t> regionSizes_;
+    mutable bool sizesListed_ = false;
 
     Buffer<RegionRun> runs_;
     std::vector<RowSpan> rows_;
@@ -179,9 +205,6 @@ private:
     // indices once small regions are merged.
     Buffer<int32_t> parent_;
     Buffer<LabelInfo> labels_;
-    // Last row by final index, written with the pixels; read only for indices
-    // that some pixel carries.
-    Buffer<int32_t> lastRows_;
     // Candidate slot by region index during a touch query; -1 when none.
     mutable std::vector<int32_t> touchSlot_;
     mutable std::vector<float> touchShare_;
