@@ -210,12 +210,17 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
         if (!repeats) runCount += rowRuns;
     }
 
-    runs_.Clear();
-    parent_.Clear();
-    labels_.Clear();
-    runs_.Reserve(size_t(runCount));
-    parent_.Reserve(size_t(runCount) + 1);
-    labels_.Reserve(size_t(runCount) + 1);
+    // Each run opens at most one provisional index; index 0 is spare.
+    auto roundUp = [](size_t bytes) { return (bytes + 63) & ~size_t(63); };
+    const size_t records = size_t(runCount) + 1;
+    const size_t runBytes = roundUp(size_t(runCount) * sizeof(RegionRun));
+    const size_t labelBytes = roundUp(records * sizeof(LabelInfo));
+    arena_.Clear();
+    arena_.Resize(runBytes + labelBytes + records * sizeof(int32_t));
+    std::byte* arena = arena_.Data();
+    runs_.Attach(reinterpret_cast<RegionRun*>(arena));
+    labels_.Attach(reinterpret_cast<LabelInfo*>(arena + runBytes));
+    parent_.Attach(reinterpret_cast<int32_t*>(arena + runBytes + labelBytes));
     parent_.PushUnchecked(0);
     labels_.PushUnchecked(LabelInfo{-1, 0, kNoWestRun, 0});
     rows_.resize(size_t(height));

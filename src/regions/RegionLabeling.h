@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -147,6 +148,29 @@ private:
         size_t capacity_ = 0;
     };
 
+    // A stretch of the working arena laid out for one labelling; it never
+    // grows past the room laid out for it.
+    template <class T>
+    class ArenaArray {
+    public:
+        void Attach(T* data) {
+            data_ = data;
+            size_ = 0;
+        }
+        T* Data() { return data_; }
+        const T* Data() const { return data_; }
+        size_t Size() const { return size_; }
+        T& operator[](size_t i) { return data_[i]; }
+        const T& operator[](size_t i) const { return data_[i]; }
+        void Clear() { size_ = 0; }
+        void Resize(size_t n) { size_ = n; }
+        void PushUnchecked(const T& value) { data_[size_++] = value; }
+
+    private:
+        T* data_ = nullptr;
+        size_t size_ = 0;
+    };
+
     // What the first pass learns about a provisional index. The count is first
     // that of the runs that carried it, then (SumIntoRoots) a root's that of
     // its set, and after merging a final index's that of its pixels.
@@ -195,7 +219,10 @@ private:
     mutable Buffer<int32_t> regionSizes_;
     mutable bool sizesListed_ = false;
 
-    Buffer<RegionRun> runs_;
+    // Runs, records and links of a labelling share one block, sized from the
+    // exact run count, so a first labelling maps one block instead of three.
+    Buffer<std::byte> arena_;
+    ArenaArray<RegionRun> runs_;
     std::vector<RowSpan> rows_;
     // Paintable bits of every row, 64 pixels a word.
     Buffer<uint64_t> rowBits_;
@@ -203,8 +230,8 @@ private:
     std::vector<uint8_t> rowRepeats_;
     // Working arrays by provisional index; the parent links become the final
     // indices once small regions are merged.
-    Buffer<int32_t> parent_;
-    Buffer<LabelInfo> labels_;
+    ArenaArray<int32_t> parent_;
+    ArenaArray<LabelInfo> labels_;
     // Candidate slot by region index during a touch query; -1 when none.
     mutable std::vector<int32_t> touchSlot_;
     mutable std::vector<float> touchShare_;
