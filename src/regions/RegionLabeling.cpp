@@ -222,7 +222,7 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
     labels_.Attach(reinterpret_cast<LabelInfo*>(arena + runBytes));
     parent_.Attach(reinterpret_cast<int32_t*>(arena + runBytes + labelBytes));
     parent_.PushUnchecked(0);
-    labels_.PushUnchecked(LabelInfo{-1, 0, kNoWestRun, 0});
+    labels_.PushUnchecked(LabelInfo{0, kNoWestRun, 0});
     rows_.resize(size_t(height));
     paintable_ = 0;
 
@@ -253,7 +253,7 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
         }
         runs_.Resize(size_t(started));
         const RowSpan row{begin, started};
-        ConnectRow(y, above, row, alike);
+        ConnectRow(above, row, alike);
         rows_[size_t(y)] = row;
         above = row;
     }
@@ -281,7 +281,7 @@ inline int32_t RegionLabeling::Find(int32_t label) {
 // row are recorded at the index a run carries and summed into roots later
 // (SumIntoRoots), so joins move nothing. The row stands for `alike` rows: it
 // and the rows after it that repeat it.
-void RegionLabeling::ConnectRow(int y, RowSpan above, RowSpan row, int32_t alike) {
+void RegionLabeling::ConnectRow(RowSpan above, RowSpan row, int32_t alike) {
     const int32_t prevBegin = above.begin, prevEnd = above.end;
     const int32_t begin = row.begin, end = row.end;
     RegionRun* runs = runs_.Data();
@@ -295,7 +295,6 @@ void RegionLabeling::ConnectRow(int y, RowSpan above, RowSpan row, int32_t alike
         int32_t* __restrict newParent = parent + first;
         LabelInfo* __restrict opened = labels + first;
         RegionRun* __restrict rowRuns = runs + begin;
-        const int32_t rowBase = y * width_;
         // The first run has no run to its west; every other one has the run
         // before it, whose last pixel is `westLast`.
         if (count == 0) return;
@@ -306,7 +305,6 @@ void RegionLabeling::ConnectRow(int y, RowSpan above, RowSpan row, int32_t alike
             const int32_t pixels = (b - a) * alike;
             newParent[t] = c;
             LabelInfo& info = opened[t];
-            info.firstPixel = rowBase + a;
             info.westRegion = c - 1;
             info.westGap = a - westLast;
             info.count = pixels;
@@ -333,7 +331,6 @@ void RegionLabeling::ConnectRow(int y, RowSpan above, RowSpan row, int32_t alike
     const RegionRun* __restrict north = runs + prevBegin;
     RegionRun* __restrict current = runs + begin;
     const int32_t northCount = prevEnd - prevBegin, count = end - begin;
-    const int32_t rowBase = y * width_;
     int32_t last = lastRegionIndex_;
     int32_t j = 0;
     for (int32_t t = 0; t < count; ++t) {
@@ -349,8 +346,8 @@ void RegionLabeling::ConnectRow(int y, RowSpan above, RowSpan row, int32_t alike
         } else {
             c = ++last;
             parent[c] = c;
-            labels[c] = t == 0 ? LabelInfo{rowBase + a, 0, kNoWestRun, 0}
-                               : LabelInfo{rowBase + a, current[t - 1].region, a - (current[t - 1].end - 1), 0};
+            labels[c] = t == 0 ? LabelInfo{0, kNoWestRun, 0}
+                               : LabelInfo{current[t - 1].region, a - (current[t - 1].end - 1), 0};
         }
         if (k < northCount && north[k].start < b) {
             c = Find(c);
@@ -446,9 +443,9 @@ void RegionLabeling::MergeSmallRegions() {
     int32_t* final = parent_.Data();
     LabelInfo* labels = labels_.Data();
     final[0] = border;
+    labels[0].firstPixel = -1;
     // What merges into index 0, kept apart since it can be most regions.
     int64_t zeroCount = 0;
-    int32_t zeroFirst = -1;
     int kept = 0;
     // Parents and merge targets have lower indices, so their entries already
     // hold final indices when k is reached; nothing is added to an index
@@ -460,9 +457,11 @@ void RegionLabeling::MergeSmallRegions() {
             final[k] = final[up];
             continue;
         }
-        const LabelInfo& info = labels[k];
+        LabelInfo& info = labels[k];
         const int32_t count = info.count;
         if (count >= minSize32) {
+            // Its west is not needed any more: the field takes its first pixel.
+            info.firstPixel = -1;
             ++kept;
             continue;
         }
@@ -470,21 +469,13 @@ void RegionLabeling::MergeSmallRegions() {
         final[k] = target;
         if (target == 0) {
             zeroCount += count;
-            if (zeroFirst < 0) zeroFirst = info.firstPixel;
         } else {
             // A kept region, whose first pixel comes before this one's.
             labels[target].count += count;
         }
     }
-    auto add = [=](int32_t region, int64_t count, int32_t firstPixel) {
-        LabelInfo& info = labels[region];
-        if (info.count == 0) info.firstPixel = -1;
-        if (count == 0) return;
-        info.count += int32_t(count);
-        if (info.firstPixel < 0 || firstPixel < info.firstPixel) info.firstPixel = firstPixel;
-    };
-    add(0, zeroCount, zeroFirst);
-    if (borderCount_ > 0) add(border, borderCount_, firstBorderPixel);
+    labels[0].count += int32_t(zeroCount);
+    labels[border].count += int32_t(borderCount_);
     regionCount_ = kept + (final[0] == 0 && labels[0].count > 0 ? 1 : 0);
 }
 
@@ -495,8 +486,9 @@ void RegionLabeling::WritePixels() {
     RegionRun* runs = runs_.Data();
     const int32_t* final = parent_.Data();
     const int32_t border = borderPixelRegion_, width = width_;
-    // Last rows by final index: every index with pixels has runs, except a
-    // border of line pixels alone.
+    // First pixels and last rows of final indices: every index with pixels has
+    // runs, except a border of line pixels alone. The merge set the first
+    // pixels to -1.
     LabelInfo* labels = labels_.Data();
     labels[border].lastRow = -1;
     // Gaps and runs alternate in column order; neighbours with one index are
@@ -513,6 +505,7 @@ void RegionLabeling::WritePixels() {
         }
         int lastRow = y;
         while (lastRow + 1 < height_ && rowRepeats_[size_t(lastRow) + 1]) ++lastRow;
+        const int32_t rowBase = y * width;
         int32_t x = 0, segmentStart = 0, segmentValue = border;
         // Run fields are read before the row is written: the stores could
         // otherwise be taken for changes to the runs.
@@ -520,7 +513,9 @@ void RegionLabeling::WritePixels() {
             const int32_t start = runs[i].start, stop = runs[i].end;
             const int32_t region = final[runs[i].region];
             runs[i].region = region;
-            labels[region].lastRow = lastRow;
+            LabelInfo& info = labels[region];
+            info.lastRow = lastRow;
+            if (info.firstPixel < 0) info.firstPixel = rowBase + start;
             if (start > x && segmentValue != border) {
                 FillGroups(row, segmentStart, x, segmentValue);
                 segmentStart = x;
@@ -541,7 +536,12 @@ void RegionLabeling::WritePixels() {
         FillGroups(row, segmentStart, width, segmentValue);
     }
     pixelRegions_.Resize(size_t(pixelCount_));
-    if (borderCount_ > 0) labels[border].lastRow = std::max(labels[border].lastRow, LastBorderRow());
+    if (borderCount_ > 0) {
+        LabelInfo& info = labels[border];
+        info.lastRow = std::max(info.lastRow, LastBorderRow());
+        const int32_t first = FirstBorderPixel();
+        if (info.firstPixel < 0 || first < info.firstPixel) info.firstPixel = first;
+    }
 }
 
 int RegionLabeling::RegionSize(int regionIndex) const {

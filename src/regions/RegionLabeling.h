@@ -175,8 +175,10 @@ private:
     // that of the runs that carried it, then (SumIntoRoots) a root's that of
     // its set, and after merging a final index's that of its pixels.
     struct LabelInfo {
-        int32_t firstPixel;  // pixel index of the pixel that opened it
-        int32_t westRegion;  // index of the run before the opening run in its row
+        union {
+            int32_t westRegion;  // until the merge: index of the run before the opening run in its row
+            int32_t firstPixel;  // after it, of a final index: its first pixel in scan order
+        };
         union {
             int32_t westGap;  // until the merge: distance from the opening pixel to that run's last pixel
             int32_t lastRow;  // after it, of a final index: the last row holding one of its pixels
@@ -193,7 +195,7 @@ private:
         int32_t end;
     };
 
-    void ConnectRow(int y, RowSpan above, RowSpan row, int32_t alike);
+    void ConnectRow(RowSpan above, RowSpan row, int32_t alike);
     void SumIntoRoots();
     void MergeSmallRegions();
     void WritePixels();
