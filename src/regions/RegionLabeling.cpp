@@ -451,10 +451,15 @@ void RegionLabeling::MergeSmallRegions() {
     // hold final indices when k is reached; nothing is added to an index
     // before its own turn.
     const int32_t last = lastRegionIndex_;
+    // The final index of k - 1, kept at hand: a small region's west is most
+    // often the index just before it, and reading it back from memory would
+    // make every step wait for the last one's store.
+    int32_t previous = border;
     for (int32_t k = 1; k <= last; ++k) {
         const int32_t up = final[k];
         if (up != k) {
-            final[k] = final[up];
+            previous = up == k - 1 ? previous : final[up];
+            final[k] = previous;
             continue;
         }
         LabelInfo& info = labels[k];
@@ -463,10 +468,13 @@ void RegionLabeling::MergeSmallRegions() {
             // Its west is not needed any more: the field takes its first pixel.
             info.firstPixel = -1;
             ++kept;
+            previous = k;
             continue;
         }
-        const int32_t target = final[WestRegionOf(info)];
+        const int32_t west = WestRegionOf(info);
+        const int32_t target = west == k - 1 ? previous : final[west];
         final[k] = target;
+        previous = target;
         if (target == 0) {
             zeroCount += count;
         } else {
