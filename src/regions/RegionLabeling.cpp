@@ -8,11 +8,16 @@
 #include <new>
 
 #if defined(__linux__)
+#include <malloc.h>
 #include <sys/mman.h>
 #endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define TIVO_REGIONS_ASAN 1
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -108,6 +113,12 @@ RowBitsKernel RowBitsOf() {
 
 constexpr size_t kWriteOvershoot = 4;
 
+#if TIVO_REGIONS_ASAN
+constexpr size_t kArenaGap = 64;
+#else
+constexpr size_t kArenaGap = 0;
+#endif
+
 // Writes one index over [begin, end) of a row in groups of four, at least one
 // group, so up to kWriteOvershoot - 1 pixels past `end` are overwritten too.
 inline void FillGroups(int32_t* row, int32_t begin, int32_t end, int32_t value) {
@@ -132,13 +143,15 @@ bool RegionLabeling::UseWideRowReader(bool enabled) {
 }
 
 RegionLabeling::LargeBlock::LargeBlock(size_t bytes) {
-    constexpr size_t kHugePage = size_t(2) << 20;
+    [[maybe_unused]] constexpr size_t kHugePage = size_t(2) << 20;
     // From a quarter of a huge page on, one huge page costs less than the
     // small-page faults it replaces (each small fault costs about as much as
     // zeroing 16 KiB).
-    constexpr size_t kHugePageFrom = kHugePage / 4;
+    [[maybe_unused]] constexpr size_t kHugePageFrom = kHugePage / 4;
     if (bytes == 0) bytes = 1;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !TIVO_REGIONS_ASAN
+    // (Under the address sanitizer everything comes from malloc, which it
+    // watches.)
     if (bytes >= kHugePageFrom) {
         // Whole huge pages, so the tail is not left to small ones; the mapping
         // is trimmed to the aligned part.
@@ -162,6 +175,10 @@ RegionLabeling::LargeBlock::LargeBlock(size_t bytes) {
 }
 
 RegionLabeling::LargeBlock::~LargeBlock() {
+#if TIVO_REGIONS_ASAN
+    // The poisoned gaps of an arena must not outlive it.
+    if (data_) ASAN_UNPOISON_MEMORY_REGION(data_, malloc_usable_size(data_));
+#endif
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (mappedBytes_ > 0) {
         munmap(data_, mappedBytes_);
@@ -211,16 +228,27 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
     }
 
     // Each run opens at most one provisional index; index 0 is spare.
+    // Under the address sanitizer a poisoned gap follows each stretch, so an
+    // overrun into the next one is still caught.
     auto roundUp = [](size_t bytes) { return (bytes + 63) & ~size_t(63); };
     const size_t records = size_t(runCount) + 1;
-    const size_t runBytes = roundUp(size_t(runCount) * sizeof(RegionRun));
-    const size_t labelBytes = roundUp(records * sizeof(LabelInfo));
+    const size_t runBytes = roundUp(size_t(runCount) * sizeof(RegionRun)) + kArenaGap;
+    const size_t labelBytes = roundUp(records * sizeof(LabelInfo)) + kArenaGap;
+    const size_t parentBytes = records * sizeof(int32_t);
     arena_.Clear();
-    arena_.Resize(runBytes + labelBytes + records * sizeof(int32_t));
+    arena_.Resize(runBytes + labelBytes + parentBytes + kArenaGap);
     std::byte* arena = arena_.Data();
     runs_.Attach(reinterpret_cast<RegionRun*>(arena));
     labels_.Attach(reinterpret_cast<LabelInfo*>(arena + runBytes));
     parent_.Attach(reinterpret_cast<int32_t*>(arena + runBytes + labelBytes));
+#if TIVO_REGIONS_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(arena, arena_.Size());
+    ASAN_POISON_MEMORY_REGION(arena + size_t(runCount) * sizeof(RegionRun),
+                              runBytes - size_t(runCount) * sizeof(RegionRun));
+    ASAN_POISON_MEMORY_REGION(arena + runBytes + records * sizeof(LabelInfo),
+                              labelBytes - records * sizeof(LabelInfo));
+    ASAN_POISON_MEMORY_REGION(arena + runBytes + labelBytes + parentBytes, kArenaGap);
+#endif
     parent_.PushUnchecked(0);
     labels_.PushUnchecked(LabelInfo{0, kNoWestRun, 0});
     rows_.resize(size_t(height));
