@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -55,8 +54,8 @@ public:
     // Final region index of every pixel, by pixel index x + y * width.
     std::span<const int32_t> PixelRegions() const { return {pixelRegions_.Data(), size_t(pixelCount_)}; }
     // Pixel count by region index (length LastRegionIndex() + 1); an index
-    // that no pixel carries counts 0.
-    // (Listed on the first call after a labelling.)
+    // that no pixel carries counts 0. Listed on the first call after a
+    // labelling; RegionSize answers one index without that.
     std::span<const int32_t> RegionSizes() const;
     int RegionSize(int regionIndex) const;
     // Highest provisional index handed out; indices start at 1.
