@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "painting/PixelHash.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Math.h"
 #include "platform/graphics/Texture2D.h"
@@ -12,14 +13,7 @@ using namespace Platform;
 
 namespace {
 
-uint32_t Mix(uint32_t h) {
-    h ^= h >> 16;
-    h *= 0x7feb352dU;
-    h ^= h >> 15;
-    h *= 0x846ca68bU;
-    h ^= h >> 16;
-    return h;
-}
+using PixelHash::Mix;
 
 // Uniform in [0, 1) for a lattice point and seed.
 float Hash(int x, int y, uint32_t seed) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "painting/PixelHash.h"
 #include "platform/graphics/Material.h"
 #include "platform/graphics/Shader.h"
 #include "platform/graphics/Texture.h"
@@ -46,14 +47,7 @@ inline Color32 Over(Color32 s, uint32_t sa, Color32 d) {
             static_cast<uint8_t>((s.b * A + d.b * B + h) / T), static_cast<uint8_t>(Div255(T))};
 }
 
-inline uint32_t Mix(uint32_t h) {
-    h ^= h >> 16;
-    h *= 0x7feb352dU;
-    h ^= h >> 15;
-    h *= 0x846ca68bU;
-    h ^= h >> 16;
-    return h;
-}
+using PixelHash::Mix;
 
 // Grain noise of one pixel in [0, 1): fixed per pixel and stamp.
 inline float Grain(int x, int y, uint32_t seed) {

@@ -18,19 +18,21 @@ void ToggleGroup::UnregisterToggle(Toggle* toggle) {
     std::erase_if(toggles_, [&](const Ref<Toggle>& t) { return !t || t.Get() == toggle; });
 }
 
+void ToggleGroup::TurnOff(Toggle& t, bool sendCallback) {
+    t.isOn = false;
+    t.ShowGraphic(t.toggleTransition == Toggle::ToggleTransition::None);
+    if (!sendCallback) return;
+    auto callbacks = t.onValueChanged;
+    for (auto& cb : callbacks)
+        if (cb) cb(false);
+}
+
 void ToggleGroup::NotifyToggleOn(Toggle* toggle, bool sendCallback) {
     auto list = toggles_;
     for (auto& ref : list) {
         Toggle* t = ref.Get();
         if (!t || t == toggle || !t->isOn) continue;
-        // Turned off directly: the group's rule must not keep it on.
-        t->isOn = false;
-        t->ShowGraphic(t->toggleTransition == Toggle::ToggleTransition::None);
-        if (sendCallback) {
-            auto callbacks = t->onValueChanged;
-            for (auto& cb : callbacks)
-                if (cb) cb(false);
-        }
+        TurnOff(*t, sendCallback);
     }
 }
 
@@ -48,13 +50,7 @@ void ToggleGroup::SetAllTogglesOff(bool sendCallback) {
     for (auto& ref : list) {
         Toggle* t = ref.Get();
         if (!t || !t->isOn) continue;
-        t->isOn = false;
-        t->ShowGraphic(t->toggleTransition == Toggle::ToggleTransition::None);
-        if (sendCallback) {
-            auto callbacks = t->onValueChanged;
-            for (auto& cb : callbacks)
-                if (cb) cb(false);
-        }
+        TurnOff(*t, sendCallback);
     }
 }
 

@@ -21,6 +21,9 @@ public:
     void SetAllTogglesOff(bool sendCallback = true);
 
 private:
+    // Turned off directly: the group's rule must not keep it on.
+    static void TurnOff(Toggle& t, bool sendCallback);
+
     std::vector<Ref<Toggle>> toggles_;
 };
 
