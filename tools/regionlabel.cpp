@@ -5,14 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/graphics/ImageCodec.h"
+#include "platform/storage/File.h"
 #include "regions/RegionLabeling.h"
 
 namespace {
@@ -35,18 +34,6 @@ constexpr const char* kUsage =
     "                     file's TOP row (width * height * 4 bytes)\n"
     "  --smallest N       how many of the smallest regions to list (default 10)\n"
     "  --help             shows this text\n";
-
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-bool WriteFile(const std::string& path, const void* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), std::streamsize(size));
-    return bool(out);
-}
 
 std::optional<int> ParseInt(std::string_view text) {
     int value = 0;
@@ -130,7 +117,7 @@ int main(int argc, char** argv) {
     const std::optional<int> minRegionSize = ParseInt(positional[1]);
     if (!minRegionSize) return Fail("MIN_REGION_SIZE must be a whole number, got '" + positional[1] + "'");
 
-    const auto bytes = ReadFile(inputPath);
+    const auto bytes = Platform::File::ReadAllBytes(inputPath);
     if (!bytes) return Fail("cannot read " + inputPath);
     const std::optional<Platform::Image> image = Platform::DecodeImage(*bytes);
     if (!image) return Fail(inputPath + " is not a readable PNG or JPEG picture");
@@ -177,7 +164,7 @@ int main(int argc, char** argv) {
                 preview.pixels[size_t(y) * size_t(w) + size_t(x)] =
                     RegionColor(labels[size_t(h - 1 - y) * size_t(w) + size_t(x)]);
         const std::vector<uint8_t> png = Platform::EncodePng(preview);
-        if (png.empty() || !WriteFile(previewPath, png.data(), png.size())) return Fail("cannot write " + previewPath);
+        if (png.empty() || !Platform::File::WriteAllBytes(previewPath, png)) return Fail("cannot write " + previewPath);
         std::printf("preview: %s\n", previewPath.c_str());
     }
     if (!labelsPath.empty()) {
@@ -191,7 +178,7 @@ int main(int argc, char** argv) {
                 out[o++] = uint8_t(v >> 16);
                 out[o++] = uint8_t(v >> 24);
             }
-        if (!WriteFile(labelsPath, out.data(), out.size())) return Fail("cannot write " + labelsPath);
+        if (!Platform::File::WriteAllBytes(labelsPath, out)) return Fail("cannot write " + labelsPath);
         std::printf("labels: %s\n", labelsPath.c_str());
     }
     return 0;
