@@ -215,16 +215,22 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
     // sized once.
     const int wordCount = (width + 63) / 64;
     rowBits_.Resize(size_t(wordCount) * size_t(height));
-    rowRepeats_.resize(size_t(height));
+    rowsAlike_.resize(size_t(height));
     const RowBitsKernel rowBitsOf = RowBitsOf();
     int64_t runCount = 0;
+    int stored = 0;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = rgba + size_t(y) * size_t(width) * 4;
         uint64_t* bits = rowBits_.Data() + size_t(y) * size_t(wordCount);
         const int64_t rowRuns = rowBitsOf(row, width, bits);
-        const bool repeats = y > 0 && std::equal(bits, bits + wordCount, bits - wordCount);
-        rowRepeats_[size_t(y)] = repeats;
-        if (!repeats) runCount += rowRuns;
+        if (y > 0 && std::equal(bits, bits + wordCount, bits - wordCount)) {
+            rowsAlike_[size_t(y)] = 0;
+            ++rowsAlike_[size_t(stored)];
+        } else {
+            rowsAlike_[size_t(y)] = 1;
+            stored = y;
+            runCount += rowRuns;
+        }
     }
 
     // Each run opens at most one provisional index; index 0 is spare.
@@ -260,12 +266,11 @@ bool RegionLabeling::Label(const uint8_t* rgba, int width, int height, int minRe
     // pixels of its runs.
     RowSpan above{0, 0};
     for (int y = 0; y < height; ++y) {
-        if (rowRepeats_[size_t(y)]) {
+        const int32_t alike = rowsAlike_[size_t(y)];
+        if (alike == 0) {
             rows_[size_t(y)] = above;
             continue;
         }
-        int alike = 1;
-        while (y + alike < height && rowRepeats_[size_t(y + alike)]) ++alike;
         const uint64_t* bits = rowBits_.Data() + size_t(y) * size_t(wordCount);
         RegionRun* runs = runs_.Data();
         const int32_t begin = int32_t(runs_.Size());
@@ -535,12 +540,11 @@ void RegionLabeling::WritePixels() {
     // row above, whose runs it shares and which is complete by then.
     for (int y = 0; y < height_; ++y) {
         int32_t* row = out + size_t(y) * size_t(width);
-        if (rowRepeats_[size_t(y)]) {
+        if (rowsAlike_[size_t(y)] == 0) {
             std::memcpy(row, row - width, size_t(width) * sizeof(int32_t));
             continue;
         }
-        int lastRow = y;
-        while (lastRow + 1 < height_ && rowRepeats_[size_t(lastRow) + 1]) ++lastRow;
+        const int lastRow = y + rowsAlike_[size_t(y)] - 1;
         const int32_t rowBase = y * width;
         int32_t x = 0, segmentStart = 0, segmentValue = border;
         // Run fields are read before the row is written: the stores could

@@ -227,8 +227,9 @@ private:
     std::vector<RowSpan> rows_;
     // Paintable bits of every row, 64 pixels a word.
     Buffer<uint64_t> rowBits_;
-    // Per row: 1 when its paintable bits equal those of the row above.
-    std::vector<uint8_t> rowRepeats_;
+    // Per row: 0 when its paintable bits equal those of the row above (a
+    // repeat), else how many rows it stands for (itself and its repeats).
+    std::vector<int32_t> rowsAlike_;
     // Working arrays by provisional index; the parent links become the final
     // indices once small regions are merged.
     ArenaArray<int32_t> parent_;
