@@ -256,7 +256,7 @@ const std::vector<LineArt::Picture>& ContentDrawings() {
         for (const std::string& path : Platform::File::List(dir, "*.png")) {
             const std::string name = path.substr(path.find_last_of('/') + 1);
             if (name.ends_with("_bol.png") || name.ends_with("_col.png") || name.ends_with("_hd.png")) continue;
-            const auto bytes = Platform::File::ReadAllBytes(path);
+            const auto bytes = Platform::File::ReadAllBytes(path, Platform::File::MaxPictureBytes);
             if (!bytes) continue;
             const auto image = Platform::DecodeImage(*bytes);
             if (!image) continue;

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     const std::optional<int> minRegionSize = ParseInt(positional[1]);
     if (!minRegionSize) return Fail("MIN_REGION_SIZE must be a whole number, got '" + positional[1] + "'");
 
-    const auto bytes = Platform::File::ReadAllBytes(inputPath);
+    const auto bytes = Platform::File::ReadAllBytes(inputPath, Platform::File::MaxPictureBytes);
     if (!bytes) return Fail("cannot read " + inputPath);
     const std::optional<Platform::Image> image = Platform::DecodeImage(*bytes);
     if (!image) return Fail(inputPath + " is not a readable PNG or JPEG picture");

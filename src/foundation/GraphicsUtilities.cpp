@@ -123,7 +123,7 @@ bool GraphicsUtilities::SaveJpegImage(Platform::Texture* texture, const std::str
 
 Texture2D* GraphicsUtilities::LoadImage(const std::string& path) {
     if (!Platform::File::Exists(path)) return nullptr;
-    auto bytes = Platform::File::ReadAllBytes(path);
+    auto bytes = Platform::File::ReadAllBytes(path, Platform::File::MaxPictureBytes);
     if (!bytes || bytes->empty()) return nullptr;
     std::string error;
     auto image = Platform::DecodeImage(*bytes, &error);

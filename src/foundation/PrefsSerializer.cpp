@@ -260,6 +260,41 @@ std::string PrefsSerializer::ToText(std::chrono::year_month_day date) {
     return text;
 }
 
+namespace {
+// The power of ten of the first significant digit of a number written as
+// [-]digits[.digits][e[sign]digits]: 0 for "3.5", 2 for "120", -3 for "0.004",
+// 400 for "1e400". Only called for a number with a non-zero digit.
+int64_t DecimalExponent(std::string_view number) {
+    size_t i = number.empty() || number[0] != '-' ? 0 : 1;
+    int64_t position = -1;  // digits before the point, minus one
+    bool seenPoint = false, significant = false;
+    int64_t leadingFractionZeros = 0;
+    for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+        const char c = number[i];
+        if (c == '.') {
+            seenPoint = true;
+        } else if (!significant && c == '0') {
+            if (seenPoint) ++leadingFractionZeros;
+        } else if (!significant) {
+            significant = true;
+            if (!seenPoint) position = 0;
+            else position = -1 - leadingFractionZeros;
+        } else if (!seenPoint) {
+            ++position;
+        }
+    }
+    int64_t exponent = 0;
+    if (i < number.size()) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < number.size() && (number[i] == '+' || number[i] == '-')) negativeExponent = number[i++] == '-';
+        for (; i < number.size(); ++i) exponent = std::min<int64_t>(exponent * 10 + (number[i] - '0'), 1'000'000'000);
+        if (negativeExponent) exponent = -exponent;
+    }
+    return position + exponent;
+}
+}  // namespace
+
 bool PrefsSerializer::Parse(std::string_view text, float& value) {
     value = 0.0f;
     text = Trim(text);
@@ -301,10 +336,10 @@ bool PrefsSerializer::Parse(std::string_view text, float& value) {
     float parsed = 0.0f;
     const auto [end, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), parsed);
     if (ec == std::errc::result_out_of_range) {
-        // Too small is zero; too large does not fit a float.
-        double wide = 0.0;
-        std::from_chars(clean.data(), clean.data() + clean.size(), wide);
-        if (std::fabs(wide) >= 1.0 || std::isinf(wide)) return false;
+        // Too small is zero; too large does not fit a float. from_chars leaves
+        // the value alone when it is out of range even for a double ("1e400"),
+        // so the side is told from the decimal exponent, not from a parse.
+        if (DecimalExponent(clean) >= 0) return false;
         value = negative ? -0.0f : 0.0f;
         return true;
     }

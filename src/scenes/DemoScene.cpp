@@ -651,7 +651,7 @@ void BuildDemoScene(Scene&) {
         pictureImage.preserveAspect = true;
         pictureImage.raycastTarget = false;
         std::string error;
-        auto bytes = File::ReadAllBytes(Paths::ContentPath() + "/Textures/Drawings/" + prefix + "_bol.png");
+        auto bytes = File::ReadAllBytes(Paths::ContentPath() + "/Textures/Drawings/" + prefix + "_bol.png", File::MaxPictureBytes);
         if (auto image = bytes ? DecodeImage(*bytes, &error) : std::nullopt)
             pictureImage.sprite = WholeSprite(Thumbnail(*image, 128, prefix));
         Label(entry.sceneObject(), "Name", DisplayName(prefix), 19, Ink, TextAnchor::MiddleCenter, TopCenter, {0, -112},

@@ -135,9 +135,9 @@ TEST_F(GraphicsUtilitiesTest, SaveImageCreatesDirectoriesAndReplacesFiles) {
     const std::vector<uint8_t> first = {1, 2, 3}, second = {9};
     const std::string path = dir / "projects/new/deep/preview.png";
     EXPECT_TRUE(GraphicsUtilities::SaveImage(first, path));
-    EXPECT_EQ(File::ReadAllBytes(path), first);
+    EXPECT_EQ(File::ReadAllBytes(path, Platform::File::MaxPictureBytes), first);
     EXPECT_TRUE(GraphicsUtilities::SaveImage(second, path));
-    EXPECT_EQ(File::ReadAllBytes(path), second);
+    EXPECT_EQ(File::ReadAllBytes(path, Platform::File::MaxPictureBytes), second);
 
     EXPECT_FALSE(GraphicsUtilities::SaveImage(std::optional<std::vector<uint8_t>>(), dir / "absent.png"));
     EXPECT_FALSE(File::Exists(dir / "absent.png"));
@@ -158,11 +158,11 @@ TEST_F(GraphicsUtilitiesTest, SavingTargetsAndJpegsByKind) {
     EXPECT_TRUE(GraphicsUtilities::SaveImage(&target, dir / "a/target.png"));
     EXPECT_TRUE(GraphicsUtilities::SaveJpegImage(static_cast<Texture*>(atlas), dir / "b/atlas.jpg"));
     EXPECT_TRUE(GraphicsUtilities::SaveJpegImage(static_cast<Texture*>(&target), dir / "b/target.jpg"));
-    auto png = File::ReadAllBytes(dir / "a/target.png");
+    auto png = File::ReadAllBytes(dir / "a/target.png", Platform::File::MaxPictureBytes);
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(DecodeImage(*png)->pixels[5], Red);
     for (const char* name : {"b/atlas.jpg", "b/target.jpg"}) {
-        auto bytes = File::ReadAllBytes(dir / name);
+        auto bytes = File::ReadAllBytes(dir / name, Platform::File::MaxPictureBytes);
         ASSERT_TRUE(bytes.has_value());
         EXPECT_TRUE(IsJpeg(bytes->data(), bytes->size()));
     }

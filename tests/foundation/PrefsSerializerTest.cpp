@@ -100,7 +100,7 @@ TEST(PrefsSerializerEntries, OrderReplaceAndAddEntries) {
 
 TEST(PrefsSerializerEntries, TypedGettersAndFilteredCopies) {
     PrefsSerializer s;
-    s.AddEntries({"f", " 1.5 ", "i", "42", "b", "TRUE", "junk", "abc", "neg", "-7"});
+    s.AddEntries({"f", " 1.5 ", "i", "42", "b", "TRUE", "junk", "abc", "neg", "-7", "fill", "1e400"});
     float f = -1;
     int32_t i = -1;
     bool b = false;
@@ -109,6 +109,7 @@ TEST(PrefsSerializerEntries, TypedGettersAndFilteredCopies) {
     EXPECT_EQ(f, 1.5f);
     EXPECT_FALSE(s.GetValue("junk", f));
     EXPECT_EQ(f, 0.0f);
+    EXPECT_FALSE(s.GetValue("fill", f));  // an altered fill level is no value, not an empty pen
     EXPECT_FALSE(s.GetValue("absent", f));
     EXPECT_TRUE(s.GetValue("i", i));
     EXPECT_EQ(i, 42);
@@ -131,8 +132,11 @@ TEST(PrefsSerializerEntries, TypedGettersAndFilteredCopies) {
     EXPECT_EQ(ints, (std::map<std::string, int32_t>{{"i", 42}, {"neg", -7}}));
     std::unordered_map<std::string, std::string> all;
     s.GetEntries(all);
-    EXPECT_EQ(all.size(), 5u);
+    EXPECT_EQ(all.size(), 6u);
     EXPECT_EQ(all["f"], " 1.5 ");
+    std::map<std::string, float> floats;
+    s.GetEntries(floats);
+    EXPECT_EQ(floats, (std::map<std::string, float>{{"f", 1.5f}, {"i", 42.0f}, {"neg", -7.0f}}));
 }
 
 TEST(PrefsSerializerText, DefaultTextForms) {
@@ -196,6 +200,15 @@ TEST(PrefsSerializerText, LenientParses) {
         {",5", false, 0},
         {"1.2.3", false, 0},
         {"1e39", false, 0},
+        // Beyond even a double's range: too large fails, too small is zero.
+        {"1e400", false, 0},
+        {"-1e400", false, 0},
+        {"123456789e300", false, 0},
+        {"0.0001e309", false, 0},
+        {"1e999999999999", false, 0},
+        {"1e-400", true, 0.0f},
+        {"-0.001e-400", true, -0.0f},
+        {"12345e-330", true, 0.0f},
         {"5 5", false, 0},
         {"0x10", false, 0},
         {"1.5f", false, 0},

@@ -59,7 +59,7 @@ TEST(DemoSceneRunTest, RunsSixtyFramesHeadlessWithoutWarnings) {
     SetLogSink(std::move(previous));
     EXPECT_TRUE(lines.empty()) << lines.front();
 
-    auto bytes = File::ReadAllBytes(shot);
+    auto bytes = File::ReadAllBytes(shot, Platform::File::MaxPictureBytes);
     ASSERT_TRUE(bytes);
     auto png = DecodeImage(*bytes);
     ASSERT_TRUE(png);

@@ -122,7 +122,7 @@ AudioClip* AudioClip::LoadFromMemory(std::span<const uint8_t> bytes, std::string
 }
 
 AudioClip* AudioClip::Load(const std::string& path) {
-    auto bytes = File::ReadAllBytes(path);
+    auto bytes = File::ReadAllBytes(path, File::MaxSoundBytes);
     if (!bytes) {
         LogWarning("AudioClip: cannot read '" + path + "'");
         return nullptr;

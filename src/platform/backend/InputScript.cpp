@@ -80,6 +80,10 @@ std::optional<KeyCode> InputScript::KeyFromName(std::string_view raw) {
 
 std::optional<InputScript> InputScript::Parse(std::string_view text, const std::string& name, std::string* error) {
     InputScript script;
+    if (text.size() > MaxScriptBytes) {
+        if (error) *error = name + ": the script is larger than " + std::to_string(MaxScriptBytes >> 20) + " MiB";
+        return std::nullopt;
+    }
     bool touch = false;
     int lineNumber = 0;
     std::istringstream in{std::string(text)};
@@ -101,6 +105,9 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
         if (w[0] != "at" || w.size() < 3) return fail("expected 'at FRAME ACTION ...'");
         auto frame = ToInt(w[1]);
         if (!frame || *frame < 0) return fail("'" + w[1] + "' is not a frame number");
+        if (*frame > MaxFrame)
+            return fail("frame " + w[1] + " is beyond the last frame a script may use (" + std::to_string(MaxFrame) +
+                        ")");
         const std::string& action = w[2];
         std::vector<float> numbers;
         auto needNumbers = [&](size_t count) -> bool {
@@ -113,6 +120,15 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
             }
             return true;
         };
+        // Positions (and scroll steps) within a sane range; a message naming the bound otherwise.
+        auto outOfRange = [&](size_t count, float limit, const char* what) -> std::optional<std::string> {
+            for (size_t i = 0; i < count && i < numbers.size(); ++i)
+                if (std::fabs(numbers[i]) > limit)
+                    return std::string(what) + " " + w[3 + i] + " is beyond +-" + std::to_string(int64_t(limit));
+            return std::nullopt;
+        };
+        // The frame after the gesture's last one must also fit.
+        auto lastFrameFits = [&](int64_t last) { return last <= int64_t(MaxFrame); };
         auto add = [&](int at, Kind kind, Vector2 p = {0, 0}) {
             Action a;
             a.frame = at;
@@ -125,31 +141,44 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
         const int f = *frame;
         if (action == "tap") {
             if (!needNumbers(2)) return fail("expected 'tap X Y'");
+            if (auto why = outOfRange(2, MaxCoordinate, "position")) return fail(*why);
+            if (!lastFrameFits(int64_t(f) + 1)) return fail("the tap ends after frame " + std::to_string(MaxFrame));
             add(f, Kind::PointerDown, {numbers[0], numbers[1]});
             add(f + 1, Kind::PointerUp, {numbers[0], numbers[1]});
         } else if (action == "press" || action == "move" || action == "release") {
             if (!needNumbers(2)) return fail("expected '" + action + " X Y'");
+            if (auto why = outOfRange(2, MaxCoordinate, "position")) return fail(*why);
             add(f,
                 action == "press"  ? Kind::PointerDown
                 : action == "move" ? Kind::PointerMove
                                    : Kind::PointerUp,
                 {numbers[0], numbers[1]});
         } else if (action == "drag") {
-            if (!needNumbers(5) || numbers[4] < 1 || numbers[4] != float(int(numbers[4])))
+            // FRAMES is checked as a float before any conversion: 3e9 does not fit an int.
+            if (!needNumbers(5) || numbers[4] < 1 || numbers[4] != std::floor(numbers[4]))
                 return fail("expected 'drag X1 Y1 X2 Y2 FRAMES' with FRAMES at least 1");
+            if (numbers[4] > float(MaxDragFrames))
+                return fail("a drag of " + w[7] + " frames is longer than " + std::to_string(MaxDragFrames));
+            if (auto why = outOfRange(4, MaxCoordinate, "position")) return fail(*why);
             const Vector2 from{numbers[0], numbers[1]}, to{numbers[2], numbers[3]};
             const int steps = int(numbers[4]);
+            if (!lastFrameFits(int64_t(f) + steps + 1))
+                return fail("the drag ends after frame " + std::to_string(MaxFrame));
+            if (script.actions_.size() + size_t(steps) + 2 > MaxActions)
+                return fail("more than " + std::to_string(MaxActions) + " actions");
             add(f, Kind::PointerDown, from);
             for (int i = 1; i <= steps; ++i)
                 add(f + i, Kind::PointerMove, from + (to - from) * (float(i) / float(steps)));
             add(f + steps + 1, Kind::PointerUp, to);
         } else if (action == "scroll") {
             if (!needNumbers(2)) return fail("expected 'scroll DX DY'");
+            if (auto why = outOfRange(2, MaxScroll, "scroll step")) return fail(*why);
             add(f, Kind::Scroll, {numbers[0], numbers[1]});
         } else if (action == "key") {
             if (w.size() != 4) return fail("expected 'key NAME'");
             auto key = KeyFromName(w[3]);
             if (!key) return fail("unknown key '" + w[3] + "'");
+            if (!lastFrameFits(int64_t(f) + 1)) return fail("the key press ends after frame " + std::to_string(MaxFrame));
             add(f, Kind::KeyDown)->key = *key;
             add(f + 1, Kind::KeyUp)->key = *key;
         } else if (action == "text" || action == "screenshot") {
@@ -165,6 +194,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
         } else {
             return fail("unknown action '" + action + "'");
         }
+        if (script.actions_.size() > MaxActions) return fail("more than " + std::to_string(MaxActions) + " actions");
     }
     std::stable_sort(script.actions_.begin(), script.actions_.end(),
                      [](const Action& a, const Action& b) { return a.frame < b.frame; });
@@ -172,7 +202,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path) {
-    auto text = File::ReadAllText(path);
+    auto text = File::ReadAllText(path, MaxScriptBytes);
     if (!text) {
         LogError("Input script: cannot read '" + path + "'");
         return std::nullopt;

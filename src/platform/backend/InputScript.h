@@ -24,8 +24,21 @@ namespace Platform {
 //   at 120 quit
 //
 // Positions are pixels from the top-left corner, as in a screenshot.
+//
+// Every number is bounded so that a script cannot overflow a frame count or
+// make the parser allocate without end: frames up to MaxFrame (an action's
+// last frame included), drags of 1..MaxDragFrames frames, positions within
+// +-MaxCoordinate, scroll steps within +-MaxScroll, at most MaxActions
+// actions and MaxScriptBytes of text.
 class InputScript {
 public:
+    static constexpr int MaxFrame = 10'000'000;  // about 46 hours at 60 frames a second
+    static constexpr int MaxDragFrames = 36'000;  // ten minutes
+    static constexpr float MaxCoordinate = 1'000'000.0f;
+    static constexpr float MaxScroll = 10'000.0f;
+    static constexpr size_t MaxActions = 1'000'000;
+    static constexpr size_t MaxScriptBytes = 16u << 20;
+
     struct Action {
         enum class Kind { PointerDown, PointerMove, PointerUp, Scroll, KeyDown, KeyUp, Text, Screenshot, Quit };
         int frame = 0;

@@ -39,7 +39,7 @@ bool Localization::Load(const std::string& path) {
     Table& table = TheTable();
     table.loaded = true;
     table.entries.clear();
-    auto text = File::Exists(path) ? File::ReadAllText(path) : std::nullopt;
+    auto text = File::Exists(path) ? File::ReadAllText(path, File::MaxTextBytes) : std::nullopt;
     if (!text) {
         LogError("Localization: no table at '" + path + "'");
         return false;

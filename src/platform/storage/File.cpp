@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -64,8 +65,9 @@ std::string TempPathFor(const fs::path& target) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> File::ReadAllBytes(const std::string& path) {
-    Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<std::vector<uint8_t>> File::ReadAllBytes(const std::string& path, size_t maxBytes) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    Fd f(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (f.fd < 0) {
         LogWarning("File: cannot open " + Quote(path) + ": " + ErrnoText(errno));
         return std::nullopt;
@@ -75,11 +77,23 @@ std::optional<std::vector<uint8_t>> File::ReadAllBytes(const std::string& path) 
         LogWarning("File: " + Quote(path) + " is not a regular file");
         return std::nullopt;
     }
+    if (st.st_size < 0 || uint64_t(st.st_size) > maxBytes) {
+        LogWarning("File: " + Quote(path) + " holds " + std::to_string(st.st_size) + " bytes, more than the " +
+                   std::to_string(maxBytes) + " allowed for it");
+        return std::nullopt;
+    }
+    // Regular files never block; reads behave as usual with the flag cleared.
+    ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
     std::vector<uint8_t> bytes;
-    bytes.resize(size_t(st.st_size));
+    // One byte more than the cap tells a file that grew past it while being read.
+    const size_t limit = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
+    bytes.resize(std::min<size_t>(size_t(st.st_size) + 1, limit));
     size_t used = 0;
     for (;;) {
-        if (used == bytes.size()) bytes.resize(std::max<size_t>(bytes.size() * 2, 4096));
+        if (used == bytes.size()) {
+            if (bytes.size() >= limit) break;
+            bytes.resize(std::min<size_t>(std::max<size_t>(bytes.size() * 2, 4096), limit));
+        }
         const ssize_t n = ::read(f.fd, bytes.data() + used, bytes.size() - used);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -89,12 +103,16 @@ std::optional<std::vector<uint8_t>> File::ReadAllBytes(const std::string& path) 
         if (n == 0) break;
         used += size_t(n);
     }
+    if (used > maxBytes) {
+        LogWarning("File: " + Quote(path) + " grew past the " + std::to_string(maxBytes) + " bytes allowed for it");
+        return std::nullopt;
+    }
     bytes.resize(used);
     return bytes;
 }
 
-std::optional<std::string> File::ReadAllText(const std::string& path) {
-    auto bytes = ReadAllBytes(path);
+std::optional<std::string> File::ReadAllText(const std::string& path, size_t maxBytes) {
+    auto bytes = ReadAllBytes(path, maxBytes);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
 }

@@ -13,8 +13,19 @@ namespace Platform {
 // here throws.
 class File {
 public:
-    static std::optional<std::vector<uint8_t>> ReadAllBytes(const std::string& path);
-    static std::optional<std::string> ReadAllText(const std::string& path);
+    // Reads a whole regular file of at most maxBytes. The file is opened
+    // without blocking and checked with fstat before anything is read, so a
+    // FIFO, a device or a directory is refused instead of hanging the program,
+    // and a file larger than the cap (a sparse 20 GB file, say) is refused
+    // instead of exhausting memory. Every caller picks the cap for its kind of
+    // file; the usual ones are below.
+    static std::optional<std::vector<uint8_t>> ReadAllBytes(const std::string& path, size_t maxBytes);
+    static std::optional<std::string> ReadAllText(const std::string& path, size_t maxBytes);
+
+    static constexpr size_t MaxPictureBytes = 64u << 20;  // a PNG or JPEG
+    static constexpr size_t MaxSoundBytes = 32u << 20;    // a sound effect read whole
+    static constexpr size_t MaxTextBytes = 16u << 20;     // JSON tables, scripts and other texts
+    static constexpr size_t MaxDatabaseBytes = 256u << 20;
 
     // Replaces the file atomically: the bytes go to a temporary file beside it,
     // are flushed to disk, and the temporary is renamed over the target, so a

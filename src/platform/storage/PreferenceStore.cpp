@@ -98,6 +98,29 @@ bool Bind(sqlite3_stmt* stmt, const std::string& key, const PreferenceStore::Val
     return rc == SQLITE_OK;
 }
 
+// Only a file SQLite finds damaged is set aside; a lock is someone else's
+// transaction, and other errors (permissions, a full disk) are not the file's fault.
+PreferenceStore::Outcome Classify(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_OK:
+        case SQLITE_ROW:
+        case SQLITE_DONE:
+            return PreferenceStore::Outcome::Ok;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return PreferenceStore::Outcome::Locked;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return PreferenceStore::Outcome::Damaged;
+        default:
+            // A short read of a local file is a file cut short.
+            return rc == SQLITE_IOERR_SHORT_READ ? PreferenceStore::Outcome::Damaged
+                                                 : PreferenceStore::Outcome::Unusable;
+    }
+}
+
+constexpr int LockAttempts = 3;
+
 bool Step(sqlite3_stmt* stmt) {
     const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
@@ -115,7 +138,22 @@ PreferenceStore& PreferenceStore::Open(const std::string& path) {
     Close();
     std::unique_ptr<PreferenceStore> store(new PreferenceStore(path));
     std::string error;
-    if (!store->Load(error)) store->Recover(error);
+    switch (store->LoadRetrying(store->values_, error)) {
+        case Outcome::Ok:
+            break;
+        case Outcome::Damaged:
+            store->Recover(error);
+            break;
+        case Outcome::Locked:
+            store->waitingForLock_ = store->warnedLocked_ = true;
+            LogWarning("PreferenceStore: '" + path + "' is locked by another program (" + error +
+                       "); keeping changes in memory and trying again at each save");
+            break;
+        case Outcome::Unusable:
+            store->warnedMemoryOnly_ = true;
+            LogError("PreferenceStore: cannot use '" + path + "' (" + error + "); keeping preferences in memory only");
+            break;
+    }
     CurrentStore() = std::move(store);
     return *CurrentStore();
 }
@@ -138,17 +176,19 @@ std::string PreferenceStore::DefaultPath() { return Paths::PersistentDataPath() 
 
 void PreferenceStore::SetLockTimeout(std::chrono::milliseconds timeout) { LockTimeout() = timeout; }
 
-bool PreferenceStore::OpenDatabase(std::string& error) {
-    // Quietly: when this fails, opening fails and Recover reports it in its one line.
+PreferenceStore::Outcome PreferenceStore::OpenDatabase(std::string& error) {
+    // Quietly: the caller reports a failure in its one line.
+    auto failWith = [&](int rc) {
+        error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        CloseDatabase();
+        const Outcome outcome = Classify(rc);
+        return outcome == Outcome::Ok ? Outcome::Unusable : outcome;
+    };
     std::error_code ec;
     const fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        CloseDatabase();
-        return false;
-    }
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return failWith(rc);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, int(LockTimeout().count()));
     // Check before anything writes to the file: a damaged one is kept as it is.
@@ -156,14 +196,14 @@ bool PreferenceStore::OpenDatabase(std::string& error) {
     // through its result code.
     {
         Statement check;
-        const unsigned char* verdict = nullptr;
-        if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check.stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(check.stmt) == SQLITE_ROW)
-            verdict = sqlite3_column_text(check.stmt, 0);
+        rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check.stmt, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(check.stmt);
+        if (rc != SQLITE_ROW) return failWith(rc);
+        const unsigned char* verdict = sqlite3_column_text(check.stmt, 0);
         if (!verdict || std::string(reinterpret_cast<const char*>(verdict)) != "ok") {
-            error = verdict ? reinterpret_cast<const char*>(verdict) : sqlite3_errmsg(db_);
+            error = verdict ? reinterpret_cast<const char*>(verdict) : "the check gave no answer";
             CloseDatabase();
-            return false;
+            return Outcome::Damaged;
         }
     }
     // SQLite reads a short last page as zeros, so a file cut inside its last
@@ -176,32 +216,22 @@ bool PreferenceStore::OpenDatabase(std::string& error) {
             error = "the file holds " + std::to_string(bytes) + " bytes, not " + std::to_string(pages) +
                     " whole pages: it was cut short";
             CloseDatabase();
-            return false;
+            return Outcome::Damaged;
         }
     }
     // A rollback journal with synchronous=FULL: every committed Save is on
     // disk before Save returns, and the store stays one file between saves.
     // Saves are rare (after batches), so the extra syncs cost nothing visible.
-    const bool ok =
-        Exec(db_, "PRAGMA journal_mode=DELETE", error) && Exec(db_, "PRAGMA synchronous=FULL", error) &&
-        Exec(db_, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value)", error);
-    if (!ok) {
-        CloseDatabase();
-        return false;
-    }
-    auto prepare = [&](const char* sql, sqlite3_stmt** stmt) {
-        if (sqlite3_prepare_v2(db_, sql, -1, stmt, nullptr) == SQLITE_OK) return true;
-        error = sqlite3_errmsg(db_);
-        return false;
-    };
-    if (!prepare("INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
-                 "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                 &upsert_) ||
-        !prepare("DELETE FROM prefs WHERE key = ?1", &remove_) || !prepare("DELETE FROM prefs", &clear_)) {
-        CloseDatabase();
-        return false;
-    }
-    return true;
+    for (const char* sql : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL",
+                            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value)"})
+        if ((rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)) != SQLITE_OK) return failWith(rc);
+    for (auto [sql, stmt] : {std::pair{"INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+                                       "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                                       &upsert_},
+                             std::pair{"DELETE FROM prefs WHERE key = ?1", &remove_},
+                             std::pair{"DELETE FROM prefs", &clear_}})
+        if ((rc = sqlite3_prepare_v2(db_, sql, -1, stmt, nullptr)) != SQLITE_OK) return failWith(rc);
+    return Outcome::Ok;
 }
 
 void PreferenceStore::CloseDatabase() {
@@ -213,38 +243,80 @@ void PreferenceStore::CloseDatabase() {
     db_ = nullptr;
 }
 
-bool PreferenceStore::Load(std::string& error) {
-    if (!OpenDatabase(error)) return false;
+PreferenceStore::Outcome PreferenceStore::Load(ValueMap& into, std::string& error) {
+    if (const Outcome opened = OpenDatabase(error); opened != Outcome::Ok) return opened;
     Statement select;
-    if (sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &select.stmt, nullptr) != SQLITE_OK) {
-        error = sqlite3_errmsg(db_);
-        CloseDatabase();
-        return false;
-    }
-    int rc;
-    while ((rc = sqlite3_step(select.stmt)) == SQLITE_ROW) {
-        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 0));
-        std::string key(keyText ? keyText : "", size_t(sqlite3_column_bytes(select.stmt, 0)));
-        const char* kindText = reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 1));
-        const std::string kind = kindText ? kindText : "";
-        const int type = sqlite3_column_type(select.stmt, 2);
-        // Rows of an unknown kind (a later version's) are left alone.
-        if (kind == KindString && type == SQLITE_TEXT) {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 2));
-            values_[key] = std::string(text ? text : "", size_t(sqlite3_column_bytes(select.stmt, 2)));
-        } else if (kind == KindInt && type == SQLITE_INTEGER) {
-            const sqlite3_int64 v = sqlite3_column_int64(select.stmt, 2);
-            if (v >= INT32_MIN && v <= INT32_MAX) values_[key] = int32_t(v);
-        } else if (kind == KindFloat && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-            values_[key] = float(sqlite3_column_double(select.stmt, 2));
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &select.stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+            const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 0));
+            std::string key(keyText ? keyText : "", size_t(sqlite3_column_bytes(select.stmt, 0)));
+            const char* kindText = reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 1));
+            const std::string kind = kindText ? kindText : "";
+            const int type = sqlite3_column_type(select.stmt, 2);
+            // Rows of an unknown kind (a later version's) are left alone.
+            if (kind == KindString && type == SQLITE_TEXT) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 2));
+                into[key] = std::string(text ? text : "", size_t(sqlite3_column_bytes(select.stmt, 2)));
+            } else if (kind == KindInt && type == SQLITE_INTEGER) {
+                const sqlite3_int64 v = sqlite3_column_int64(select.stmt, 2);
+                if (v >= INT32_MIN && v <= INT32_MAX) into[key] = int32_t(v);
+            } else if (kind == KindFloat && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+                into[key] = float(sqlite3_column_double(select.stmt, 2));
+            }
         }
     }
     if (rc != SQLITE_DONE) {
         error = sqlite3_errmsg(db_);
-        values_.clear();
+        into.clear();
+        sqlite3_finalize(select.stmt);
+        select.stmt = nullptr;
         CloseDatabase();
-        return false;
+        const Outcome outcome = Classify(rc);
+        return outcome == Outcome::Ok ? Outcome::Unusable : outcome;
     }
+    return Outcome::Ok;
+}
+
+// Each attempt already waits the lock timeout inside SQLite.
+PreferenceStore::Outcome PreferenceStore::LoadRetrying(ValueMap& into, std::string& error) {
+    Outcome outcome = Outcome::Locked;
+    for (int attempt = 0; attempt < LockAttempts && outcome == Outcome::Locked; ++attempt) {
+        into.clear();
+        outcome = Load(into, error);
+    }
+    return outcome;
+}
+
+// The store opened on a locked file: reads it now, under the changes made
+// since, which win.
+bool PreferenceStore::AttachAfterLock() {
+    ValueMap stored;
+    std::string error;
+    switch (Load(stored, error)) {
+        case Outcome::Ok:
+            break;
+        case Outcome::Locked:
+            return false;
+        case Outcome::Damaged:
+            // Damaged since: keep it aside and start the file afresh with what is in memory.
+            {
+                ValueMap kept = std::move(values_);
+                Recover(error);
+                values_ = std::move(kept);
+            }
+            waitingForLock_ = false;
+            return db_ != nullptr;
+        case Outcome::Unusable:
+            LogError("PreferenceStore: cannot use '" + path_ + "' (" + error + "); keeping preferences in memory only");
+            waitingForLock_ = false;
+            warnedMemoryOnly_ = true;
+            return false;
+    }
+    waitingForLock_ = false;
+    if (!clearPending_)
+        for (auto& [key, value] : stored)
+            if (!pending_.count(key)) values_.emplace(key, std::move(value));
     return true;
 }
 
@@ -259,7 +331,7 @@ void PreferenceStore::Recover(const std::string& reason) {
     else if (!moveError.empty())
         line += "; cannot move it aside (" + moveError + ")";
     std::string error;
-    if (moveError.empty() && OpenDatabase(error)) {
+    if (moveError.empty() && OpenDatabase(error) == Outcome::Ok) {
         line += "; starting with empty preferences";
     } else {
         CloseDatabase();
@@ -310,14 +382,22 @@ void PreferenceStore::DeleteAll() {
 
 bool PreferenceStore::Save() {
     if (pending_.empty() && !clearPending_) return true;
+    if (!db_ && waitingForLock_ && !AttachAfterLock()) return false;  // said so when it opened
     if (!db_) {
         if (!warnedMemoryOnly_) LogError("PreferenceStore: no database; preferences are not saved");
         warnedMemoryOnly_ = true;
         return false;
     }
     std::string error;
-    if (!Exec(db_, "BEGIN IMMEDIATE", error)) {
-        LogError("PreferenceStore: cannot save to '" + path_ + "': " + error);
+    int rc = SQLITE_BUSY;
+    for (int attempt = 0; attempt < LockAttempts && (rc & 0xff) == SQLITE_BUSY; ++attempt)
+        rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        error = sqlite3_errmsg(db_);
+        if (Classify(rc) != Outcome::Locked || !warnedLocked_)
+            LogError("PreferenceStore: cannot save to '" + path_ + "': " + error +
+                     (Classify(rc) == Outcome::Locked ? "; keeping changes in memory until it is free" : ""));
+        if (Classify(rc) == Outcome::Locked) warnedLocked_ = true;
         return false;
     }
     bool ok = !clearPending_ || Step(clear_);
@@ -335,6 +415,7 @@ bool PreferenceStore::Save() {
     }
     pending_.clear();
     clearPending_ = false;
+    warnedLocked_ = false;
     return true;
 }
 

@@ -17,10 +17,12 @@ namespace Platform {
 // one SQLite database (table prefs: key, kind, value). Setters change memory
 // at once; Save writes every pending change in one transaction.
 //
-// A database that cannot be used (not a database, damaged, or held locked by
-// another connection past the lock timeout) is renamed to
-// "<file>.bad-<yyyymmdd-hhmmss>" (never deleted), one log line says so, and
-// the store starts empty.
+// A damaged database (not a database, failing its check, cut short) is
+// renamed to "<file>.bad-<yyyymmdd-hhmmss>" (never deleted), one log line says
+// so, and the store starts empty. A database that is only locked by another
+// connection is never moved: the store waits (the lock timeout), tries again,
+// and then keeps changes in memory with one log line; each later Save tries
+// the file again and writes everything once the lock is gone.
 class PreferenceStore {
 public:
     using Value = std::variant<std::string, int32_t, float>;
@@ -60,15 +62,24 @@ public:
     const std::string& Path() const { return path_; }
     // False when no database could be opened at all: values live in memory only.
     bool IsPersistent() const { return db_ != nullptr; }
+    // The database was locked by another connection when it was opened; the
+    // next Save tries it again.
+    bool WaitingForLock() const { return waitingForLock_; }
     size_t PendingChanges() const { return pending_.size() + (clearPending_ ? 1 : 0); }
     size_t Count() const { return values_.size(); }
 
+    // How an open or a load failed: only Damaged sets the file aside.
+    enum class Outcome { Ok, Damaged, Locked, Unusable };
+
 private:
+    using ValueMap = std::unordered_map<std::string, Value>;
     explicit PreferenceStore(std::string path);
-    bool Load(std::string& error);
-    bool OpenDatabase(std::string& error);
+    Outcome Load(ValueMap& into, std::string& error);
+    Outcome LoadRetrying(ValueMap& into, std::string& error);
+    Outcome OpenDatabase(std::string& error);
     void CloseDatabase();
     void Recover(const std::string& reason);
+    bool AttachAfterLock();
 
     std::string path_;
     sqlite3* db_ = nullptr;
@@ -79,6 +90,8 @@ private:
     std::map<std::string, std::optional<Value>> pending_;  // none: delete the key
     bool clearPending_ = false;
     bool warnedMemoryOnly_ = false;
+    bool waitingForLock_ = false;
+    bool warnedLocked_ = false;
 };
 
 // The game-facing facade over the current PreferenceStore.

@@ -52,7 +52,7 @@ Texture2D* Resources::Load<Texture2D>(std::string_view path) {
         LogWarning("Resources: no texture '" + key + "' in " + Paths::ContentPath());
         return nullptr;
     }
-    auto bytes = File::ReadAllBytes(*file);
+    auto bytes = File::ReadAllBytes(*file, File::MaxPictureBytes);
     if (!bytes) return nullptr;
     std::string error;
     auto image = DecodeImage(*bytes, &error);
@@ -68,16 +68,16 @@ Texture2D* Resources::Load<Texture2D>(std::string_view path) {
     return texture;
 }
 
-std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view path) {
+std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view path, size_t maxBytes) {
     auto file = ResolvePath(path);
     if (!file) return std::nullopt;
-    return File::ReadAllBytes(*file);
+    return File::ReadAllBytes(*file, maxBytes);
 }
 
-std::optional<std::string> Resources::LoadText(std::string_view path) {
+std::optional<std::string> Resources::LoadText(std::string_view path, size_t maxBytes) {
     auto file = ResolvePath(path);
     if (!file) return std::nullopt;
-    return File::ReadAllText(*file);
+    return File::ReadAllText(*file, maxBytes);
 }
 
 bool Resources::Exists(std::string_view path) {

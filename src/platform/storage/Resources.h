@@ -20,9 +20,10 @@ public:
     template <class T>
     static T* Load(std::string_view path);
 
-    // Files by their full relative name ("localization/strings.json").
-    static std::optional<std::vector<uint8_t>> LoadBytes(std::string_view path);
-    static std::optional<std::string> LoadText(std::string_view path);
+    // Files by their full relative name ("localization/strings.json"), of at
+    // most maxBytes (see File::ReadAllBytes).
+    static std::optional<std::vector<uint8_t>> LoadBytes(std::string_view path, size_t maxBytes);
+    static std::optional<std::string> LoadText(std::string_view path, size_t maxBytes);
 
     // True when the path names a file, or a texture as Load<Texture2D> finds it.
     static bool Exists(std::string_view path);

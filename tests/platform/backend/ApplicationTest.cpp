@@ -148,7 +148,7 @@ protected:
         return Path("input.txt");
     }
     static std::optional<Platform::Image> ReadPng(const std::string& path) {
-        auto bytes = File::ReadAllBytes(path);
+        auto bytes = File::ReadAllBytes(path, Platform::File::MaxPictureBytes);
         if (!bytes) return std::nullopt;
         return DecodeImage(*bytes);
     }

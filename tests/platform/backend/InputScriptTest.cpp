@@ -94,6 +94,20 @@ TEST(InputScriptTest, AMalformedLineRejectsTheScriptAndNamesTheLine) {
         {"at 5 quit now", "expected 'quit'"},
         {"at 5 screenshot", "expected 'screenshot"},
         {"pointer pen", "pointer touch"},
+        // Numbers out of bounds: each would overflow an int, convert out of range or allocate without end.
+        {"at 2147483647 tap 1 2", "beyond the last frame"},
+        {"at 2147483647 key escape", "beyond the last frame"},
+        {"at 10000000 tap 1 2", "the tap ends after frame"},
+        {"at 10000000 key escape", "the key press ends after frame"},
+        {"at 9999990 drag 1 2 3 4 20", "the drag ends after frame"},
+        {"at 99999999999 tap 1 2", "not a frame number"},
+        {"at 0 drag 1 2 3 4 3e9", "longer than 36000"},
+        {"at 0 drag 1 2 3 4 2e9", "longer than 36000"},
+        {"at 0 drag 1 2 3 4 36001", "longer than 36000"},
+        {"at 0 tap 1e30 2", "position 1e30 is beyond"},
+        {"at 0 move 1 -2000000", "position -2000000 is beyond"},
+        {"at 0 drag 0 0 5e6 0 10", "position 5e6 is beyond"},
+        {"at 0 scroll 0 1e9", "scroll step 1e9 is beyond"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -102,6 +116,20 @@ TEST(InputScriptTest, AMalformedLineRejectsTheScriptAndNamesTheLine) {
         EXPECT_NE(error.find("s.txt:2: "), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.line << " -> " << error;
     }
+}
+
+TEST(InputScriptTest, TheLargestGesturesWithinTheBoundsStillParse) {
+    auto script = ParseOrFail("at 9999999 tap 1000000 -1000000\nat 0 drag 0 0 10 10 36000\n");
+    EXPECT_EQ(script.LastFrame(), 10'000'000);
+    EXPECT_EQ(script.Actions().size(), 2u + 36'002u);
+}
+
+TEST(InputScriptTest, TooManyActionsRejectTheScript) {
+    std::string text;
+    for (int i = 0; i < 28; ++i) text += "at " + std::to_string(i) + " drag 0 0 9 9 36000\n";
+    std::string error;
+    EXPECT_FALSE(InputScript::Parse(text, "many.txt", &error));
+    EXPECT_NE(error.find("many.txt:28: more than 1000000 actions"), std::string::npos) << error;
 }
 
 TEST(InputScriptTest, LoadReportsAMissingFile) {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 
 #include "platform/storage/File.h"
@@ -30,15 +36,15 @@ TEST_F(FileTest, WriteThenReadKeepsEveryByte) {
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 31 + 7);
     bytes[5] = 0;
     ASSERT_TRUE(File::WriteAllBytes(dir / "blob.bin", bytes));
-    EXPECT_EQ(File::ReadAllBytes(dir / "blob.bin"), bytes);
+    EXPECT_EQ(File::ReadAllBytes(dir / "blob.bin", File::MaxTextBytes), bytes);
 
     ASSERT_TRUE(File::WriteAllBytes(dir / "empty", {}));
-    auto empty = File::ReadAllBytes(dir / "empty");
+    auto empty = File::ReadAllBytes(dir / "empty", File::MaxTextBytes);
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->empty());
 
     ASSERT_TRUE(File::WriteAllText(dir / "t.txt", "héllo\n"));
-    EXPECT_EQ(File::ReadAllText(dir / "t.txt"), "héllo\n");
+    EXPECT_EQ(File::ReadAllText(dir / "t.txt", File::MaxTextBytes), "héllo\n");
 }
 
 TEST_F(FileTest, ReplacesByRenameAndLeavesNoTemporaryBehind) {
@@ -47,8 +53,8 @@ TEST_F(FileTest, ReplacesByRenameAndLeavesNoTemporaryBehind) {
     // a new file that was renamed over the name, not written into the old one.
     fs::create_hard_link(dir / "a.png", dir / "old-link");
     ASSERT_TRUE(File::WriteAllBytes(dir / "a.png", Bytes("new content")));
-    EXPECT_EQ(File::ReadAllText(dir / "a.png"), "new content");
-    EXPECT_EQ(File::ReadAllText(dir / "old-link"), "old");
+    EXPECT_EQ(File::ReadAllText(dir / "a.png", File::MaxTextBytes), "new content");
+    EXPECT_EQ(File::ReadAllText(dir / "old-link", File::MaxTextBytes), "old");
     EXPECT_EQ(EntriesOf(dir.Path()), (std::vector<std::string>{"a.png", "old-link"}));
 }
 
@@ -66,11 +72,58 @@ TEST_F(FileTest, WriteFailuresAreReportedAndChangeNothing) {
 
 TEST_F(FileTest, ReadOfMissingFileOrDirectoryIsNone) {
     StorageTestSupport::LogCapture log;
-    EXPECT_FALSE(File::ReadAllBytes(dir / "nope").has_value());
-    EXPECT_FALSE(File::ReadAllBytes(dir.Path()).has_value());
-    EXPECT_FALSE(File::ReadAllText(dir / "nope").has_value());
+    EXPECT_FALSE(File::ReadAllBytes(dir / "nope", File::MaxTextBytes).has_value());
+    EXPECT_FALSE(File::ReadAllBytes(dir.Path(), File::MaxTextBytes).has_value());
+    EXPECT_FALSE(File::ReadAllText(dir / "nope", File::MaxTextBytes).has_value());
     EXPECT_EQ(log.Count(), 3u);
     EXPECT_TRUE(log.Contains(dir / "nope"));
+}
+
+// A FIFO, a device or a directory must be refused without reading it: opening a
+// FIFO for reading blocks until a writer comes, which would hang start-up.
+TEST_F(FileTest, ReadRefusesWhatIsNotARegularFileWithoutBlocking) {
+    StorageTestSupport::LogCapture log;
+    const std::string fifo = dir / "pipe.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto read = std::async(std::launch::async, [&] { return File::ReadAllBytes(fifo, File::MaxPictureBytes); });
+    if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Blocked in open: give it a writer so the test ends, and fail.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        read.wait();
+        if (writer >= 0) ::close(writer);
+        FAIL() << "reading a FIFO blocked";
+    }
+    EXPECT_FALSE(read.get().has_value());
+    EXPECT_TRUE(log.Contains("is not a regular file"));
+    EXPECT_FALSE(File::ReadAllBytes("/dev/zero", File::MaxPictureBytes).has_value());
+    EXPECT_FALSE(File::ReadAllText("/dev/null", File::MaxTextBytes).has_value());
+}
+
+TEST_F(FileTest, ReadRefusesAFileLargerThanTheCallersCap) {
+    const struct {
+        uint64_t size;
+        size_t cap;
+        bool reads;
+    } cases[] = {
+        {20ull << 30, File::MaxPictureBytes, false},  // sparse: costs no disk, would cost 20 GB of memory
+        {(64u << 20) + 1, File::MaxPictureBytes, false},
+        {4097, 4096, false},
+        {4096, 4096, true},
+        {0, 0, true},
+    };
+    for (const auto& c : cases) {
+        StorageTestSupport::LogCapture log;
+        const std::string path = dir / "big.bin";
+        {
+            std::ofstream(path, std::ios::trunc);
+        }
+        ASSERT_EQ(::truncate(path.c_str(), off_t(c.size)), 0);
+        auto bytes = File::ReadAllBytes(path, c.cap);
+        EXPECT_EQ(bytes.has_value(), c.reads) << c.size << " bytes, cap " << c.cap;
+        if (bytes) EXPECT_EQ(bytes->size(), c.size);
+        if (!c.reads) EXPECT_TRUE(log.Contains("allowed for it")) << c.size;
+        fs::remove(path);
+    }
 }
 
 TEST_F(FileTest, ExistsDeleteAndCreateDirectory) {

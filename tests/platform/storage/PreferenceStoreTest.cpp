@@ -56,7 +56,7 @@ private:
 // The database's file change counter (header bytes 24..27) goes up once per
 // committed write transaction.
 uint32_t ChangeCounter(const std::string& path) {
-    auto bytes = Platform::File::ReadAllBytes(path);
+    auto bytes = Platform::File::ReadAllBytes(path, Platform::File::MaxDatabaseBytes);
     if (!bytes || bytes->size() < 28) return 0;
     const auto& b = *bytes;
     return uint32_t(b[24]) << 24 | uint32_t(b[25]) << 16 | uint32_t(b[26]) << 8 | uint32_t(b[27]);
@@ -216,13 +216,12 @@ std::vector<uint8_t> MultiPageDatabase(const std::string& path) {
     for (int i = 0; i < 400; ++i)
         PlayerPrefs::SetString("key" + std::to_string(i), std::string(100, char('a' + i % 26)));
     PreferenceStore::Close();
-    return *Platform::File::ReadAllBytes(path);
+    return *Platform::File::ReadAllBytes(path, Platform::File::MaxDatabaseBytes);
 }
 
 struct BadFileCase {
     const char* name;
     std::function<void(const std::string& path, std::vector<uint8_t>& expectedBytes)> make;
-    bool locked = false;
 };
 
 TEST(PreferenceStoreBadFile, MovedAsideWithOneLineAndTheStoreStartsEmpty) {
@@ -255,8 +254,6 @@ TEST(PreferenceStoreBadFile, MovedAsideWithOneLineAndTheStoreStartsEmpty) {
              for (size_t i = 4096 * 2; i < 4096 * 2 + 64 && i < expected.size(); ++i) expected[i] = 0xA5;
              Platform::File::WriteAllBytes(path, expected);
          }},
-        {"locked by another connection",
-         [](const std::string& path, std::vector<uint8_t>& expected) { expected = MultiPageDatabase(path); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,12 +265,6 @@ TEST(PreferenceStoreBadFile, MovedAsideWithOneLineAndTheStoreStartsEmpty) {
         // replay it there); SQLite itself may discard one that is not valid.
         Platform::File::WriteAllText(path + "-journal", "stale journal");
 
-        std::unique_ptr<RawDb> holder;
-        if (c.locked) {
-            holder = std::make_unique<RawDb>(path);
-            ASSERT_TRUE(holder->Exec("BEGIN EXCLUSIVE"));
-            ASSERT_TRUE(holder->Exec("UPDATE prefs SET value = 'x'"));
-        }
         {
             StorageTestSupport::LogCapture log;
             PreferenceStore& store = PreferenceStore::Open(path);
@@ -286,12 +277,10 @@ TEST(PreferenceStoreBadFile, MovedAsideWithOneLineAndTheStoreStartsEmpty) {
         const auto bad = BadFiles(dir.Path());
         ASSERT_GE(bad.size(), 1u);
         EXPECT_EQ(bad[0].substr(0, path.size() + 5), path + ".bad-");
-        EXPECT_EQ(Platform::File::ReadAllBytes(bad[0]), expected);  // moved, not changed
+        EXPECT_EQ(Platform::File::ReadAllBytes(bad[0], Platform::File::MaxDatabaseBytes), expected);  // moved, not changed
         if (fs::exists(path + "-journal")) {
-            EXPECT_NE(Platform::File::ReadAllText(path + "-journal"), "stale journal");
+            EXPECT_NE(Platform::File::ReadAllText(path + "-journal", Platform::File::MaxDatabaseBytes), "stale journal");
         }
-        holder.reset();
-
         // The fresh store works and persists.
         PlayerPrefs::SetString("fresh", "yes");
         PreferenceStore::Close();
@@ -301,6 +290,80 @@ TEST(PreferenceStoreBadFile, MovedAsideWithOneLineAndTheStoreStartsEmpty) {
         EXPECT_EQ(quiet.Count(), 0u);
         PreferenceStore::Close();
     }
+    PreferenceStore::SetLockTimeout(std::chrono::milliseconds(1000));
+}
+
+// Another copy writing holds the file locked: that is no damage. The file stays
+// where it is, untouched; changes wait in memory and reach it once it is free,
+// without losing what it held.
+TEST(PreferenceStoreLocked, ALockedFileIsNeverMovedAndGetsTheChangesOnceFree) {
+    PreferenceStore::SetLockTimeout(std::chrono::milliseconds(20));
+    StorageTestSupport::TempDir dir;
+    const std::string path = dir / "preferences.db";
+    PreferenceStore::Open(path);
+    PlayerPrefs::SetString("kept", "from before");
+    PlayerPrefs::SetInt("changed", 1);
+    PreferenceStore::Close();
+    const auto before = Platform::File::ReadAllBytes(path, Platform::File::MaxDatabaseBytes);
+
+    auto holder = std::make_unique<RawDb>(path);
+    ASSERT_TRUE(holder->Exec("BEGIN EXCLUSIVE"));
+    {
+        StorageTestSupport::LogCapture log;
+        PreferenceStore& store = PreferenceStore::Open(path);
+        EXPECT_TRUE(store.WaitingForLock());
+        PlayerPrefs::SetInt("changed", 2);
+        PlayerPrefs::SetString("new", "while locked");
+        EXPECT_FALSE(PlayerPrefs::Save());
+        EXPECT_FALSE(PlayerPrefs::Save());
+        ASSERT_EQ(log.Count(), 1u);  // one line, not one per save
+        EXPECT_TRUE(log.Contains("locked"));
+        EXPECT_TRUE(log.Contains(path));
+        EXPECT_EQ(store.PendingChanges(), 2u);
+    }
+    EXPECT_TRUE(BadFiles(dir.Path()).empty());
+    holder->Exec("ROLLBACK");
+    holder.reset();
+    EXPECT_EQ(Platform::File::ReadAllBytes(path, Platform::File::MaxDatabaseBytes), before);
+
+    StorageTestSupport::LogCapture quiet;
+    EXPECT_TRUE(PlayerPrefs::Save());
+    EXPECT_FALSE(PreferenceStore::Current().WaitingForLock());
+    EXPECT_EQ(PlayerPrefs::GetString("kept"), "from before");  // read from the file once it was free
+    EXPECT_EQ(PlayerPrefs::GetInt("changed"), 2);               // the change made meanwhile wins
+    PreferenceStore::Close();
+    PreferenceStore::Open(path);
+    EXPECT_EQ(PlayerPrefs::GetString("kept"), "from before");
+    EXPECT_EQ(PlayerPrefs::GetInt("changed"), 2);
+    EXPECT_EQ(PlayerPrefs::GetString("new"), "while locked");
+    PreferenceStore::Close();
+    EXPECT_EQ(quiet.Count(), 0u);
+    PreferenceStore::SetLockTimeout(std::chrono::milliseconds(1000));
+}
+
+// A save that meets a lock says so once per spell of locking.
+TEST(PreferenceStoreLocked, SavesMeetingALockLogOnceAndKeepTheChanges) {
+    PreferenceStore::SetLockTimeout(std::chrono::milliseconds(20));
+    StorageTestSupport::TempDir dir;
+    const std::string path = dir / "preferences.db";
+    PreferenceStore::Open(path);
+    {
+        RawDb other(path);
+        ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE"));
+        StorageTestSupport::LogCapture log;
+        for (int i = 0; i < 3; ++i) {
+            PlayerPrefs::SetInt("n" + std::to_string(i), i);
+            EXPECT_FALSE(PlayerPrefs::Save());
+        }
+        EXPECT_EQ(log.Count(), 1u);
+        EXPECT_EQ(PreferenceStore::Current().PendingChanges(), 3u);
+        other.Exec("ROLLBACK");
+    }
+    EXPECT_TRUE(PlayerPrefs::Save());
+    RawDb raw(path);
+    EXPECT_EQ(raw.Count(), 3);
+    PreferenceStore::Close();
+    EXPECT_TRUE(BadFiles(dir.Path()).empty());
     PreferenceStore::SetLockTimeout(std::chrono::milliseconds(1000));
 }
 

@@ -81,15 +81,15 @@ TEST_F(ResourcesTest, MissingBrokenAndEscapingPathsGiveNothing) {
         EXPECT_GE(log.Count(), 1u);
     }
     StorageTestSupport::LogCapture log;
-    EXPECT_FALSE(Resources::LoadText("../secret.txt").has_value());
-    EXPECT_FALSE(Resources::LoadBytes("/etc/hostname").has_value());
+    EXPECT_FALSE(Resources::LoadText("../secret.txt", File::MaxTextBytes).has_value());
+    EXPECT_FALSE(Resources::LoadBytes("/etc/hostname", File::MaxPictureBytes).has_value());
     EXPECT_FALSE(Resources::Exists("../secret.txt"));
     EXPECT_EQ(log.Count(), 2u);
 }
 
 TEST_F(ResourcesTest, FilesAndExistence) {
-    EXPECT_EQ(Resources::LoadText("notes.txt"), "hello");
-    auto bytes = Resources::LoadBytes("drawings/cat.png");
+    EXPECT_EQ(Resources::LoadText("notes.txt", File::MaxTextBytes), "hello");
+    auto bytes = Resources::LoadBytes("drawings/cat.png", File::MaxPictureBytes);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_TRUE(IsPng(bytes->data(), bytes->size()));
     EXPECT_TRUE(Resources::Exists("notes.txt"));
