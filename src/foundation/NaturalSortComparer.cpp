@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include <unicode/ucol.h>
+
 namespace Mervanta::Utilities {
 
 namespace {
@@ -39,6 +41,29 @@ std::vector<std::string> NaturalSortComparer::Split(const std::string& s) {
 }
 
 int NaturalSortComparer::CompareText(const std::string& a, const std::string& b) {
+    // ICU's root collation: letters by their base first (É beside E, not after
+    // Z), then accents, then case with lower case first. One collator per thread.
+    struct Collator {
+        UCollator* collator = nullptr;
+        Collator() {
+            UErrorCode status = U_ZERO_ERROR;
+            collator = ucol_open("", &status);
+            if (U_FAILURE(status)) collator = nullptr;
+            else ucol_setStrength(collator, UCOL_TERTIARY);
+        }
+        ~Collator() {
+            if (collator) ucol_close(collator);
+        }
+    };
+    thread_local Collator local;
+    if (local.collator) {
+        UErrorCode status = U_ZERO_ERROR;
+        const UCollationResult r =
+            ucol_strcollUTF8(local.collator, a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), &status);
+        if (U_SUCCESS(status) && r != UCOL_EQUAL) return r == UCOL_LESS ? -1 : 1;
+        if (U_SUCCESS(status)) return a == b ? 0 : (a < b ? -1 : 1);  // equal to the collator: keep an order
+    }
+    // Without ICU data: case-insensitive bytes, lower case first on a tie.
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         int ca = std::tolower(static_cast<unsigned char>(a[i]));

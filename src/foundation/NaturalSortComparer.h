@@ -16,8 +16,9 @@ public:
     bool operator()(const std::string& x, const std::string& y) { return Compare(x, y) < 0; }
     void Dispose() { table.clear(); }
 
-    // The culture-aware comparison used for text parts: case-insensitive
-    // first, lower case before upper case on a tie.
+    // The culture-aware comparison used for text parts (ICU collation):
+    // letters by their base, then accents, then case, lower case first;
+    // "Élan" sorts between "Apple" and "Zoo".
     static int CompareText(const std::string& a, const std::string& b);
     static std::vector<std::string> Split(const std::string& s);
 

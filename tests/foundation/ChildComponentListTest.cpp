@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/ChildComponentList.h"
+#include <algorithm>
+
 #include "foundation/NaturalSortComparer.h"
 #include "support/EngineFixture.h"
 
@@ -11,6 +13,27 @@ using Mervanta::Utilities::Collections::ChildComponentList;
 namespace {
 
 struct Item : Component {};
+
+// Text parts compare as a person reads them, accents and all, while numbers
+// inside names still compare as numbers.
+TEST(NaturalSortComparerTest, TextPartsFollowTheCollationNotTheBytes) {
+    const struct {
+        const char *x, *y;
+        int sign;
+    } cases[] = {
+        {"Élan", "Zoo", -1},        {"élan", "Elan", 1},      {"Apple", "Élan", -1},   {"Ökonomie", "Pferd", -1},
+        {"ça va", "cz", -1},        {"Ærø", "Zebra", -1},     {"über", "Ufer", -1},    {"elan", "élan", -1},
+        {"Élan2", "Élan10", -1},    {"ŞcoalĂ", "Tren", -1},   {"a", "A", -1},          {"naïve3", "naive12", 1},
+    };
+    for (const auto& c : cases) {
+        NaturalSortComparer asc(true);
+        const int r = asc.Compare(c.x, c.y);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.x << " vs " << c.y;
+    }
+    std::vector<std::string> names{"Zoo", "Élan", "apple", "Drawing10", "Drawing2", "Äpfel", "zebra"};
+    std::sort(names.begin(), names.end(), NaturalSortComparer(true));
+    EXPECT_EQ(names, (std::vector<std::string>{"Äpfel", "apple", "Drawing2", "Drawing10", "Élan", "zebra", "Zoo"}));
+}
 
 TEST(NaturalSortComparerTest, ComparesLikeAPersonReadsNames) {
     struct Case {
