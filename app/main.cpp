@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
         std::fputs(Platform::Application::Usage("tivolanti").c_str(), stdout);
         return 0;
     }
+    if (options->version) {
+        std::printf("tivolanti %s\n", Platform::Application::Version());
+        return 0;
+    }
     Platform::Application app(std::move(*options));
     const auto registerScenes = [] {
         Tivolanti::Scenes::RegisterDemoScene();

@@ -64,7 +64,6 @@ std::string Absolute(const std::string& path) {
 std::optional<ApplicationOptions> Application::ParseCommandLine(const std::vector<std::string>& args,
                                                                 std::string* error) {
     ApplicationOptions o;
-    o.args = args;
     auto fail = [&](std::string why) -> std::optional<ApplicationOptions> {
         if (error) *error = std::move(why);
         return std::nullopt;
@@ -76,14 +75,18 @@ std::optional<ApplicationOptions> Application::ParseCommandLine(const std::vecto
             inlineValue = flag.substr(eq + 1);
             flag.resize(eq);
         }
+        // The next argument, unless it is itself an option: "--screenshot --data-dir x"
+        // is a missing value, not a file named "--data-dir".
         auto value = [&]() -> std::optional<std::string> {
             if (inlineValue) return inlineValue;
-            if (i + 1 < args.size()) return args[++i];
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) return args[++i];
             return std::nullopt;
         };
         auto flagOnly = [&]() { return !inlineValue; };
         if (flag == "--help" || flag == "-h") {
             o.help = true;
+        } else if (flag == "--version" && flagOnly()) {
+            o.version = true;
         } else if (flag == "--headless" && flagOnly()) {
             o.headless = true;
         } else if (flag == "--fullscreen" && flagOnly()) {
@@ -115,8 +118,12 @@ std::optional<ApplicationOptions> Application::ParseCommandLine(const std::vecto
             (flag == "--screenshot" ? o.screenshot : flag == "--input-script" ? o.inputScript : o.scene) = *v;
         } else if (flag == "--data-dir" || flag == "--content-dir" || flag == "--cache-dir" ||
                    flag == "--pictures-dir") {
-            auto v = value();  // read by Paths::Resolve from the whole line
+            auto v = value();
             if (!v || v->empty()) return fail(flag + " needs a directory");
+            (flag == "--data-dir"      ? o.dataDir
+             : flag == "--content-dir" ? o.contentDir
+             : flag == "--cache-dir"   ? o.cacheDir
+                                       : o.picturesDir) = *v;  // the last one wins
         } else {
             return fail("unknown option '" + args[i] + "' (see --help)");
         }
@@ -142,7 +149,16 @@ std::string Application::Usage(const std::string& program) {
            "  --content-dir DIR      built-in content (env TIVOLANTI_CONTENT_DIR)\n"
            "  --cache-dir DIR        downloaded content (env TIVOLANTI_CACHE_DIR)\n"
            "  --pictures-dir DIR     where shared pictures go (env TIVOLANTI_PICTURES_DIR)\n"
+           "  --version              the version\n"
            "  --help                 this text\n";
+}
+
+const char* Application::Version() {
+#ifdef TIVOLANTI_VERSION
+    return TIVOLANTI_VERSION;
+#else
+    return "unknown";
+#endif
 }
 
 Application::Application(ApplicationOptions options) : options_(std::move(options)) {}
@@ -151,7 +167,19 @@ Application::~Application() { Shutdown(); }
 
 bool Application::Boot(const SceneRegistrar& registerScenes, const std::string& defaultScene) {
     if (engine_) return booted_;
-    Paths::Configure(Paths::Resolve(options_.args, Paths::SystemEnvironment()));
+    std::string error;
+    const auto paths = Paths::Resolve({options_.dataDir, options_.contentDir, options_.cacheDir, options_.picturesDir},
+                                      Paths::SystemEnvironment(), &error);
+    if (!paths) {
+        LogError("Tivolanti cannot start: " + error);
+        return false;
+    }
+    Paths::Configure(*paths);
+    instanceLock_ = InstanceLock::Acquire(Paths::PersistentDataPath(), &error);
+    if (!instanceLock_) {
+        LogError("Tivolanti cannot start: " + error);
+        return false;
+    }
     PreferenceStore::Open(PreferenceStore::DefaultPath());
     engine_ = std::make_unique<Engine>();
     Localization::Load(Localization::DefaultPath());
@@ -285,12 +313,16 @@ std::string Application::SummaryText() const {
 }
 
 void Application::Shutdown() {
-    if (!engine_ && !backend_) return;
+    if (!engine_ && !backend_) {
+        instanceLock_.reset();
+        return;
+    }
     engine_.reset();  // scenes go first: their components may still save
     PreferenceStore::Close();
     AudioSettings::Reset();
     InputSystem::Reset();
     backend_.reset();
+    instanceLock_.reset();
     booted_ = false;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/InputScript.h"
+#include "platform/storage/InstanceLock.h"
 
 namespace Platform {
 
@@ -24,8 +25,9 @@ struct ApplicationOptions {
     bool fullscreen = false;
     std::string scene;  // empty: the first scene registered
     bool help = false;
-    // The whole command line; the directory flags are read from it by Paths.
-    std::vector<std::string> args;
+    bool version = false;
+    // The folders given on the command line (empty: not given); Paths fills in the rest.
+    std::string dataDir, contentDir, cacheDir, picturesDir;
 
     static constexpr int DefaultHeadlessFrames = 180;
 };
@@ -38,6 +40,8 @@ public:
     // None, with the reason in `error`, for a command line that makes no sense.
     static std::optional<ApplicationOptions> ParseCommandLine(const std::vector<std::string>& args, std::string* error);
     static std::string Usage(const std::string& program);
+    // The program's version, from the build ("0.1.0").
+    static const char* Version();
 
     using SceneRegistrar = std::function<void()>;
     explicit Application(ApplicationOptions options);
@@ -81,6 +85,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Backend> backend_;
     std::optional<InputScript> script_;
+    std::optional<InstanceLock> instanceLock_;  // one running copy per data folder
     Summary summary_;
     bool booted_ = false;
 };

@@ -1,5 +1,8 @@
 #include "platform/storage/Paths.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,20 +27,17 @@ State& PathState() {
 }
 
 void EnsureConfigured() {
-    if (!PathState().configured) Paths::Configure(Paths::Resolve({}, Paths::SystemEnvironment()));
-}
-
-std::optional<std::string> FlagValue(const std::vector<std::string>& args, const std::string& flag) {
-    std::optional<std::string> value;
-    const std::string withEquals = flag + "=";
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == flag && i + 1 < args.size())
-            value = args[++i];
-        else if (args[i].rfind(withEquals, 0) == 0)
-            value = args[i].substr(withEquals.size());
+    if (PathState().configured) return;
+    std::string error;
+    if (auto resolved = Paths::Resolve({}, Paths::SystemEnvironment(), &error)) {
+        Paths::Configure(*resolved);
+        return;
     }
-    if (value && value->empty()) value.reset();
-    return value;  // the last one wins, as with most programs
+    // Nowhere to keep files: say so, and keep them in a private temporary folder
+    // rather than in whatever the working directory happens to be.
+    const std::string fallback = (fs::temp_directory_path() / ("tivolanti-" + std::to_string(::getuid()))).string();
+    LogError("Paths: " + error + "; using '" + fallback + "' for this run");
+    Paths::Configure({fallback + "/data", fallback + "/content", fallback + "/cache", fallback + "/pictures"});
 }
 
 std::optional<std::string> NonEmpty(const EnvironmentLookup& env, const std::string& name) {
@@ -54,22 +54,30 @@ std::optional<std::string> XdgDir(const EnvironmentLookup& env, const std::strin
     return value;
 }
 
-std::string Home(const EnvironmentLookup& env) {
+// $HOME, else the user database's home; none when neither gives an absolute path.
+std::optional<std::string> Home(const EnvironmentLookup& env, const HomeLookup& userHome) {
     if (auto home = NonEmpty(env, "HOME")) return *home;
-    return ".";  // no home: keep the files beside the working directory
+    if (userHome)
+        if (auto home = userHome(); home && !home->empty() && (*home)[0] == '/') return home;
+    return std::nullopt;
 }
 
 // XDG_PICTURES_DIR="$HOME/Pictures" from user-dirs.dirs, as xdg-user-dirs writes it.
-std::optional<std::string> UserDirsPictures(const EnvironmentLookup& env) {
-    const std::string configHome = XdgDir(env, "XDG_CONFIG_HOME").value_or(Home(env) + "/.config");
-    std::ifstream in(configHome + "/user-dirs.dirs");
+std::optional<std::string> UserDirsPictures(const EnvironmentLookup& env, const std::optional<std::string>& home) {
+    auto configHome = XdgDir(env, "XDG_CONFIG_HOME");
+    if (!configHome && home) configHome = *home + "/.config";
+    if (!configHome) return std::nullopt;
+    std::ifstream in(*configHome + "/user-dirs.dirs");
     std::string line;
     while (std::getline(in, line)) {
         const std::string key = "XDG_PICTURES_DIR=";
         if (line.rfind(key, 0) != 0) continue;
         std::string value = line.substr(key.size());
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        if (value.rfind("$HOME", 0) == 0) value = Home(env) + value.substr(5);
+        if (value.rfind("$HOME", 0) == 0) {
+            if (!home) continue;
+            value = *home + value.substr(5);
+        }
         if (!value.empty() && value[0] == '/') return value;
     }
     return std::nullopt;
@@ -88,10 +96,10 @@ std::string Paths::Normalize(std::string_view path) {
 
 namespace {
 // A location: its flag, else its variable, else the XDG base (plus our folder), else the fallback.
-std::string Locate(const std::vector<std::string>& args, const EnvironmentLookup& env, const char* flag,
-                   const char* variable, const char* xdgVariable, const char* xdgSuffix,
-                   const std::function<std::string()>& fallback) {
-    if (auto v = FlagValue(args, flag)) return *v;
+std::optional<std::string> Locate(const std::string& given, const EnvironmentLookup& env, const char* variable,
+                                  const char* xdgVariable, const char* xdgSuffix,
+                                  const std::function<std::optional<std::string>()>& fallback) {
+    if (!given.empty()) return given;
     if (auto e = NonEmpty(env, variable)) return *e;
     if (xdgVariable)
         if (auto x = XdgDir(env, xdgVariable)) return *x + xdgSuffix;
@@ -99,28 +107,61 @@ std::string Locate(const std::vector<std::string>& args, const EnvironmentLookup
 }
 }  // namespace
 
-PathSettings Paths::Resolve(const std::vector<std::string>& args, const EnvironmentLookup& env) {
+std::optional<PathSettings> Paths::Resolve(const PathSettings& given, const EnvironmentLookup& env,
+                                           std::string* error, const HomeLookup& userHome) {
+    const std::optional<std::string> home = Home(env, userHome);
+    auto underHome = [&](const char* rest) -> std::optional<std::string> {
+        if (!home) return std::nullopt;
+        return *home + rest;
+    };
+    std::string missing;
+    auto need = [&](std::optional<std::string> found, const char* flag) {
+        if (!found && missing.empty()) missing = flag;
+        return found.value_or("");
+    };
     PathSettings s;
-    const std::string home = Home(env);
-    s.dataDir = Locate(args, env, "--data-dir", "TIVOLANTI_DATA_DIR", "XDG_DATA_HOME", "/tivolanti",
-                       [&] { return home + "/.local/share/tivolanti"; });
-    s.cacheDir = Locate(args, env, "--cache-dir", "TIVOLANTI_CACHE_DIR", "XDG_CACHE_HOME", "/tivolanti",
-                        [&] { return home + "/.cache/tivolanti"; });
-    s.contentDir = Locate(args, env, "--content-dir", "TIVOLANTI_CONTENT_DIR", nullptr, "", [] {
+    s.dataDir = need(Locate(given.dataDir, env, "TIVOLANTI_DATA_DIR", "XDG_DATA_HOME", "/tivolanti",
+                            [&] { return underHome("/.local/share/tivolanti"); }),
+                     "--data-dir");
+    s.cacheDir = need(Locate(given.cacheDir, env, "TIVOLANTI_CACHE_DIR", "XDG_CACHE_HOME", "/tivolanti",
+                             [&] { return underHome("/.cache/tivolanti"); }),
+                      "--cache-dir");
+    s.contentDir = *Locate(given.contentDir, env, "TIVOLANTI_CONTENT_DIR", nullptr, "", [] {
 #ifdef TIVOLANTI_DEFAULT_CONTENT_DIR
-        return std::string(TIVOLANTI_DEFAULT_CONTENT_DIR);
+        return std::optional<std::string>(TIVOLANTI_DEFAULT_CONTENT_DIR);
 #else
-        return std::string("content");
+        return std::optional<std::string>("content");
 #endif
     });
-    s.picturesDir = Locate(args, env, "--pictures-dir", "TIVOLANTI_PICTURES_DIR", "XDG_PICTURES_DIR", "",
-                           [&] { return UserDirsPictures(env).value_or(home + "/Pictures"); });
-
+    s.picturesDir = need(Locate(given.picturesDir, env, "TIVOLANTI_PICTURES_DIR", "XDG_PICTURES_DIR", "",
+                                [&]() -> std::optional<std::string> {
+                                    if (auto pictures = UserDirsPictures(env, home)) return pictures;
+                                    return underHome("/Pictures");
+                                }),
+                         "--pictures-dir");
+    if (!missing.empty()) {
+        if (error)
+            *error = "there is no home directory (HOME is not set and the user database names none): set HOME, or "
+                     "give " + missing + " and the other folders";
+        return std::nullopt;
+    }
     s.dataDir = Normalize(s.dataDir);
     s.cacheDir = Normalize(s.cacheDir);
     s.contentDir = Normalize(s.contentDir);
     s.picturesDir = Normalize(s.picturesDir);
     return s;
+}
+
+HomeLookup Paths::SystemUserHome() {
+    return []() -> std::optional<std::string> {
+        long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buffer(size_t(size > 0 ? size : 16384));
+        passwd entry{};
+        passwd* found = nullptr;
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+            return std::nullopt;
+        return std::string(found->pw_dir);
+    };
 }
 
 EnvironmentLookup Paths::SystemEnvironment() {

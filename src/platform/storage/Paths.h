@@ -17,6 +17,8 @@ struct PathSettings {
 
 // Reads one environment variable; none when unset.
 using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
+// The user's home directory from the user database; none when it has none.
+using HomeLookup = std::function<std::optional<std::string>()>;
 
 class Paths {
 public:
@@ -26,10 +28,15 @@ public:
     //   content:  --content-dir DIR, TIVOLANTI_CONTENT_DIR, the build's default, ./content
     //   pictures: --pictures-dir DIR, TIVOLANTI_PICTURES_DIR, XDG_PICTURES_DIR (environment, then
     //             user-dirs.dirs), ~/Pictures
-    // Flags may also be written --flag=DIR. Empty and relative XDG values are
-    // ignored, as the XDG rules ask. Unknown arguments are left alone.
-    static PathSettings Resolve(const std::vector<std::string>& args, const EnvironmentLookup& env);
+    // `given` holds the directories from the command line (empty: not given).
+    // Empty and relative XDG values are ignored, as the XDG rules ask. ~ is
+    // $HOME, else the home directory of the user database; when a location
+    // needs a home and there is none, none is returned with the reason in `error`.
+    static std::optional<PathSettings> Resolve(const PathSettings& given, const EnvironmentLookup& env,
+                                               std::string* error = nullptr,
+                                               const HomeLookup& userHome = SystemUserHome());
     static EnvironmentLookup SystemEnvironment();
+    static HomeLookup SystemUserHome();
 
     // Makes these the current locations and creates the data and cache
     // directories. False (with a log line) when one cannot be created; the

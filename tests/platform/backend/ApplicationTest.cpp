@@ -13,6 +13,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/storage/File.h"
+#include "platform/storage/Paths.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
@@ -46,7 +47,10 @@ TEST(ApplicationCommandLineTest, ReadsEveryOption) {
                                             "/d",
                                             "--content-dir=/c",
                                             "--cache-dir",
-                                            "/k"},
+                                            "/k",
+                                            "--pictures-dir",
+                                            "/p",
+                                            "--data-dir=/d2"},
                                            &error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -60,7 +64,13 @@ TEST(ApplicationCommandLineTest, ReadsEveryOption) {
     EXPECT_TRUE(o->fullscreen);
     EXPECT_EQ(o->scene, "Menu");
     EXPECT_FALSE(o->help);
-    EXPECT_EQ(o->args.size(), 20u) << "the whole line is kept for the directory flags";
+    EXPECT_EQ(o->dataDir, "/d2") << "the last one wins";
+    EXPECT_EQ(o->contentDir, "/c");
+    EXPECT_EQ(o->cacheDir, "/k");
+    EXPECT_EQ(o->picturesDir, "/p");
+    EXPECT_FALSE(o->version);
+    EXPECT_TRUE(Application::ParseCommandLine({"--version"}, &error)->version);
+    EXPECT_STRNE(Application::Version(), "unknown");
 
     auto defaults = Application::ParseCommandLine({}, &error);
     ASSERT_TRUE(defaults);
@@ -87,7 +97,16 @@ TEST(ApplicationCommandLineTest, RejectsWhatMakesNoSense) {
         {"--screenshot="},
         {"--screenshot-every", "0"},
         {"--data-dir"},
+        {"--data-dir", ""},
+        {"--pictures-dir="},
+        // A value that is the next option is a missing value, not a file named after the option.
+        {"--screenshot", "--data-dir", "/d", "--frames", "2"},
+        {"--data-dir", "--screenshot", "a.png"},
+        {"--scene", "--headless"},
+        {"--frames", "--headless"},
+        {"--window", "--fullscreen"},
         {"--headless=yes"},
+        {"--version=2"},
         {"--bogus"},
         {"extra"},
     };
@@ -255,6 +274,36 @@ TEST_F(ApplicationTest, BootFailsClearly) {
         auto app = Boot({"--headless", "--input-script", WriteScript("at 1 tap 1 1\nat two tap 1 1\n")}, false);
         EXPECT_TRUE(log_.Contains("input.txt:2"));
     }
+}
+
+// A second copy on the same data folder would share its preference database
+// and saved work: it says so and does not start, and the folder is free again
+// once the first copy has shut down.
+TEST_F(ApplicationTest, OneRunningCopyPerDataFolder) {
+    auto first = Boot({"--headless", "--frames", "1"});
+    log_.Clear();
+    {
+        auto second = Boot({"--headless", "--frames", "1"}, false);
+        EXPECT_TRUE(log_.Contains("another copy of Tivolanti is already running"));
+        EXPECT_TRUE(log_.Contains(Path("data-dir")));
+        EXPECT_EQ(second->Run(), 1);
+    }
+    EXPECT_EQ(first->Run(), 0);
+    first->Shutdown();
+    log_.Clear();
+    auto third = Boot({"--headless", "--frames", "1"});
+    EXPECT_EQ(third->Run(), 0);
+    EXPECT_FALSE(log_.Contains("another copy"));
+}
+
+// The directories come from the one parser: the options, not a second look at the raw line.
+TEST_F(ApplicationTest, TheFoldersComeFromTheParsedOptions) {
+    auto app = Boot({"--headless", "--frames", "1", "--pictures-dir", Path("pics")});
+    EXPECT_EQ(Paths::PersistentDataPath(), Path("data-dir"));
+    EXPECT_EQ(Paths::CachePath(), Path("cache-dir"));
+    EXPECT_EQ(Paths::ContentPath(), Path("content-dir"));
+    EXPECT_EQ(Paths::PicturesPath(), Path("pics"));
+    EXPECT_TRUE(std::filesystem::exists(Path("data-dir/tivolanti.lock")));
 }
 
 TEST_F(ApplicationTest, AScreenshotThatCannotBeWrittenFailsTheRun) {

@@ -20,9 +20,19 @@ Platform::EnvironmentLookup EnvOf(std::map<std::string, std::string> vars) {
     };
 }
 
+// No user database home: what the fallbacks see when they must not use one.
+const Platform::HomeLookup NoUserHome = [] { return std::optional<std::string>(); };
+
+PathSettings Resolved(const PathSettings& given, const Platform::EnvironmentLookup& env) {
+    std::string error;
+    auto s = Paths::Resolve(given, env, &error, NoUserHome);
+    EXPECT_TRUE(s) << error;
+    return s.value_or(PathSettings{});
+}
+
 struct ResolveCase {
     const char* name;
-    std::vector<std::string> args;
+    PathSettings given;  // data, content, cache, pictures as from the command line
     std::map<std::string, std::string> env;
     std::string data, cache, pictures;
 };
@@ -56,7 +66,7 @@ TEST(PathsResolve, PrecedenceOfFlagsEnvironmentXdgAndHome) {
          "/t/cache",
          "/t/pics"},
         {"flags beat everything",
-         {"--data-dir", "/f/data", "--cache-dir=/f/cache", "--pictures-dir", "/f/pics"},
+         {"/f/data", "", "/f/cache", "/f/pics"},
          {{"HOME", "/h"}, {"TIVOLANTI_DATA_DIR", "/t/data"}, {"TIVOLANTI_CACHE_DIR", "/t/cache"}},
          "/f/data",
          "/f/cache",
@@ -67,14 +77,8 @@ TEST(PathsResolve, PrecedenceOfFlagsEnvironmentXdgAndHome) {
          "/h/.local/share/tivolanti",
          "/h/.cache/tivolanti",
          "/h/Pictures"},
-        {"a flag without a value is ignored",
-         {"--data-dir"},
-         {{"HOME", "/h"}},
-         "/h/.local/share/tivolanti",
-         "/h/.cache/tivolanti",
-         "/h/Pictures"},
         {"paths are normalised",
-         {"--data-dir", "/a/b/../c/", "--cache-dir", "/a//d/./"},
+         {"/a/b/../c/", "", "/a//d/./", ""},
          {{"HOME", "/h"}},
          "/a/c",
          "/a/d",
@@ -82,7 +86,7 @@ TEST(PathsResolve, PrecedenceOfFlagsEnvironmentXdgAndHome) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const PathSettings s = Paths::Resolve(c.args, EnvOf(c.env));
+        const PathSettings s = Resolved(c.given, EnvOf(c.env));
         EXPECT_EQ(s.dataDir, c.data);
         EXPECT_EQ(s.cacheDir, c.cache);
         EXPECT_EQ(s.picturesDir, c.pictures);
@@ -90,11 +94,10 @@ TEST(PathsResolve, PrecedenceOfFlagsEnvironmentXdgAndHome) {
 }
 
 TEST(PathsResolve, ContentDirectoryFromFlagThenEnvironmentThenDefault) {
-    EXPECT_EQ(
-        Paths::Resolve({"--content-dir", "/f/content"}, EnvOf({{"TIVOLANTI_CONTENT_DIR", "/e/content"}})).contentDir,
-        "/f/content");
-    EXPECT_EQ(Paths::Resolve({}, EnvOf({{"TIVOLANTI_CONTENT_DIR", "/e/content"}})).contentDir, "/e/content");
-    const std::string fallback = Paths::Resolve({}, EnvOf({})).contentDir;
+    const auto env = EnvOf({{"HOME", "/h"}, {"TIVOLANTI_CONTENT_DIR", "/e/content"}});
+    EXPECT_EQ(Resolved({"", "/f/content", "", ""}, env).contentDir, "/f/content");
+    EXPECT_EQ(Resolved({}, env).contentDir, "/e/content");
+    const std::string fallback = Resolved({}, EnvOf({{"HOME", "/h"}})).contentDir;
 #ifdef TIVOLANTI_DEFAULT_CONTENT_DIR
     EXPECT_EQ(fallback, Paths::Normalize(TIVOLANTI_DEFAULT_CONTENT_DIR));
 #else
@@ -108,7 +111,40 @@ TEST(PathsResolve, PicturesFromUserDirsFile) {
     std::ofstream(home / ".config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
                                                    << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
                                                    << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
-    EXPECT_EQ(Paths::Resolve({}, EnvOf({{"HOME", home.Path()}})).picturesDir, home / "Bilder");
+    EXPECT_EQ(Resolved({}, EnvOf({{"HOME", home.Path()}})).picturesDir, home / "Bilder");
+}
+
+// Without HOME the files must not land in ./.local/share of wherever the
+// program was started: the user database's home is used, and without one the
+// program refuses with a reason, unless every folder that needs a home is given.
+TEST(PathsResolve, WithoutHomeTheUserDatabaseHomeOrAClearFailure) {
+    const auto fromDatabase = [] { return std::optional<std::string>("/var/lib/kid"); };
+    for (const auto& env : {EnvOf({}), EnvOf({{"HOME", ""}})}) {
+        std::string error;
+        auto s = Paths::Resolve({}, env, &error, fromDatabase);
+        ASSERT_TRUE(s) << error;
+        EXPECT_EQ(s->dataDir, "/var/lib/kid/.local/share/tivolanti");
+        EXPECT_EQ(s->cacheDir, "/var/lib/kid/.cache/tivolanti");
+        EXPECT_EQ(s->picturesDir, "/var/lib/kid/Pictures");
+
+        EXPECT_FALSE(Paths::Resolve({}, env, &error, NoUserHome));
+        EXPECT_NE(error.find("no home directory"), std::string::npos) << error;
+        EXPECT_NE(error.find("--data-dir"), std::string::npos) << error;
+        // A relative home from the database is no home either.
+        EXPECT_FALSE(Paths::Resolve({}, env, &error, [] { return std::optional<std::string>("kid"); }));
+    }
+    std::string error;
+    EXPECT_FALSE(Paths::Resolve({"/d", "", "/c", ""}, EnvOf({}), &error, NoUserHome));
+    EXPECT_NE(error.find("--pictures-dir"), std::string::npos) << error;
+    auto given = Paths::Resolve({"/d", "", "/c", "/p"}, EnvOf({}), &error, NoUserHome);
+    ASSERT_TRUE(given) << error;
+    EXPECT_EQ(given->dataDir, "/d");
+    auto xdg = Paths::Resolve({}, EnvOf({{"XDG_DATA_HOME", "/x"}, {"XDG_CACHE_HOME", "/y"}, {"XDG_PICTURES_DIR", "/z"}}),
+                              &error, NoUserHome);
+    ASSERT_TRUE(xdg) << error;
+    EXPECT_EQ(xdg->dataDir, "/x/tivolanti");
+    // The real user database has an entry for whoever runs the tests.
+    EXPECT_TRUE(Paths::SystemUserHome()());
 }
 
 TEST(PathsConfigure, CreatesDataAndCacheButNotPictures) {
