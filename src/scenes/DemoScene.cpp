@@ -652,7 +652,7 @@ void BuildDemoScene(Scene&) {
         pictureImage.raycastTarget = false;
         std::string error;
         auto bytes = File::ReadAllBytes(Paths::ContentPath() + "/Textures/Drawings/" + prefix + "_bol.png", File::MaxPictureBytes);
-        if (auto image = bytes ? DecodeImage(*bytes, &error) : std::nullopt)
+        if (auto image = bytes ? DecodeImage(*bytes, &error, MaxContentPicturePixels) : std::nullopt)
             pictureImage.sprite = WholeSprite(Thumbnail(*image, 128, prefix));
         Label(entry.sceneObject(), "Name", DisplayName(prefix), 19, Ink, TextAnchor::MiddleCenter, TopCenter, {0, -112},
               {104, 26}, true);

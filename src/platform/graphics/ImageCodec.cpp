@@ -54,7 +54,12 @@ bool PngChunksComplete(const uint8_t* data, size_t size) {
     return false;
 }
 
-std::optional<Image> DecodePng(const uint8_t* data, size_t size, std::string& error) {
+std::string TooManyPixels(const char* format, uint64_t width, uint64_t height, uint64_t maxPixels) {
+    return std::string(format) + ": refusing a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels (more than the " + std::to_string(maxPixels) + " pixels allowed here)";
+}
+
+std::optional<Image> DecodePng(const uint8_t* data, size_t size, std::string& error, uint64_t maxPixels) {
     std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), &spng_ctx_free);
     if (!ctx) {
         error = "PNG: cannot create a decoder";
@@ -80,6 +85,10 @@ std::optional<Image> DecodePng(const uint8_t* data, size_t size, std::string& er
     if (ihdr.width == 0 || ihdr.height == 0 || ihdr.width > MaxImageDimension || ihdr.height > MaxImageDimension) {
         error = "PNG: refusing a picture of " + std::to_string(ihdr.width) + " x " + std::to_string(ihdr.height) +
                 " pixels";
+        return std::nullopt;
+    }
+    if (uint64_t(ihdr.width) * ihdr.height > maxPixels) {
+        error = TooManyPixels("PNG", ihdr.width, ihdr.height, maxPixels);
         return std::nullopt;
     }
     if (!PngChunksComplete(data, size)) {
@@ -136,7 +145,7 @@ struct TurboHandle {
     TurboHandle& operator=(const TurboHandle&) = delete;
 };
 
-std::optional<Image> DecodeJpeg(const uint8_t* data, size_t size, std::string& error) {
+std::optional<Image> DecodeJpeg(const uint8_t* data, size_t size, std::string& error, uint64_t maxPixels) {
     TurboHandle tj(false);
     if (!tj.handle) {
         error = "JPEG: cannot create a decoder";
@@ -156,6 +165,10 @@ std::optional<Image> DecodeJpeg(const uint8_t* data, size_t size, std::string& e
         return std::nullopt;
     }
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    if (pixels > maxPixels) {
+        error = TooManyPixels("JPEG", uint64_t(width), uint64_t(height), maxPixels);
+        return std::nullopt;
+    }
     if (pixels > uint64_t(size) * MaxJpegPixelsPerByte + JpegSlackPixels) {
         error = "JPEG: header promises " + std::to_string(width) + " x " + std::to_string(height) +
                 " pixels, more than " + std::to_string(size) + " bytes can hold";
@@ -273,15 +286,15 @@ bool IsJpeg(const uint8_t* data, size_t size) {
     return data && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
-std::optional<Image> DecodeImage(const uint8_t* data, size_t size, std::string* error) {
+std::optional<Image> DecodeImage(const uint8_t* data, size_t size, std::string* error, uint64_t maxPixels) {
     std::string message;
     std::optional<Image> image;
     if (!data || size == 0)
         message = "Image: no data to decode";
     else if (IsPng(data, size))
-        image = DecodePng(data, size, message);
+        image = DecodePng(data, size, message, maxPixels);
     else if (IsJpeg(data, size))
-        image = DecodeJpeg(data, size, message);
+        image = DecodeJpeg(data, size, message, maxPixels);
     else
         message = "Image: neither PNG nor JPEG (" + std::to_string(size) + " bytes)";
     if (!image) {

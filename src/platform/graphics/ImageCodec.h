@@ -19,15 +19,23 @@ struct Image {
 
 // The largest side a decoded or encoded picture may have.
 inline constexpr int MaxImageDimension = 16384;
+// The most pixels a decode may allocate unless the caller asks for fewer.
+inline constexpr uint64_t MaxImagePixels = uint64_t(MaxImageDimension) * MaxImageDimension;
+// Built-in pictures (drawings, interface art) are far smaller; the cap keeps a
+// small file that decodes to gigabytes out of start-up (64 MiB of RGBA).
+inline constexpr uint64_t MaxContentPicturePixels = uint64_t(4096) * 4096;
 
 // PNG or JPEG, told apart by the signature. Anything else, a truncated file,
 // a header that promises more pixels than the data can hold, or a side over
 // MaxImageDimension gives none and one log line, or, when `error` is given,
 // the reason there instead (for callers that name the file in their own
-// line). Never reads past `size`.
-std::optional<Image> DecodeImage(const uint8_t* data, size_t size, std::string* error = nullptr);
-inline std::optional<Image> DecodeImage(const std::vector<uint8_t>& bytes, std::string* error = nullptr) {
-    return DecodeImage(bytes.data(), bytes.size(), error);
+// line). Never reads past `size`. A header with more than maxPixels pixels
+// is refused before any pixel memory is allocated.
+std::optional<Image> DecodeImage(const uint8_t* data, size_t size, std::string* error = nullptr,
+                                 uint64_t maxPixels = MaxImagePixels);
+inline std::optional<Image> DecodeImage(const std::vector<uint8_t>& bytes, std::string* error = nullptr,
+                                        uint64_t maxPixels = MaxImagePixels) {
+    return DecodeImage(bytes.data(), bytes.size(), error, maxPixels);
 }
 
 bool IsPng(const uint8_t* data, size_t size);

@@ -55,7 +55,7 @@ Texture2D* Resources::Load<Texture2D>(std::string_view path) {
     auto bytes = File::ReadAllBytes(*file, File::MaxPictureBytes);
     if (!bytes) return nullptr;
     std::string error;
-    auto image = DecodeImage(*bytes, &error);
+    auto image = DecodeImage(*bytes, &error, MaxContentPicturePixels);
     if (!image) {
         LogWarning("Resources: cannot decode '" + *file + "': " + error);
         return nullptr;

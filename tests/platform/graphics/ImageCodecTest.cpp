@@ -248,6 +248,35 @@ TEST(ImageCodec, OversizedHeadersAreRefusedBeforeDecoding) {
     }
 }
 
+// A caller's pixel cap is checked from the header, before the size checks and
+// before any pixel memory: the message names the cap, not the file size.
+TEST(ImageCodec, TheCallersPixelCapRefusesFromTheHeader) {
+    const auto png = EncodePng(Noise(96, 64, false, 21));
+    const auto jpg = EncodeJpeg(Gradient(96, 64), 80);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        uint64_t cap;
+        bool decodes;
+    } cases[] = {
+        {"png over the content cap", WithPngSize(png, 4097, 4096), Platform::MaxContentPicturePixels, false},
+        {"png 16384 square", WithPngSize(png, 16384, 16384), Platform::MaxContentPicturePixels, false},
+        {"jpeg over the content cap", WithJpegSize(jpg, 8000, 3000), Platform::MaxContentPicturePixels, false},
+        {"png one pixel over a small cap", png, 96 * 64 - 1, false},
+        {"jpeg one pixel over a small cap", jpg, 96 * 64 - 1, false},
+        {"png at the cap", png, 96 * 64, true},
+        {"jpeg at the cap", jpg, 96 * 64, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(DecodeImage(c.bytes, &error, c.cap).has_value(), c.decodes) << error;
+        if (!c.decodes) {
+            EXPECT_NE(error.find("pixels allowed here"), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(ImageCodec, ErrorTextInsteadOfLogLineWhenAsked) {
     StorageTestSupport::LogCapture log;
     std::string error;

@@ -120,8 +120,11 @@ TEST_F(FileTest, ReadRefusesAFileLargerThanTheCallersCap) {
         ASSERT_EQ(::truncate(path.c_str(), off_t(c.size)), 0);
         auto bytes = File::ReadAllBytes(path, c.cap);
         EXPECT_EQ(bytes.has_value(), c.reads) << c.size << " bytes, cap " << c.cap;
-        if (bytes) EXPECT_EQ(bytes->size(), c.size);
-        if (!c.reads) EXPECT_TRUE(log.Contains("allowed for it")) << c.size;
+        if (bytes) {
+            EXPECT_EQ(bytes->size(), c.size);
+        } else {
+            EXPECT_TRUE(log.Contains("allowed for it")) << c.size;
+        }
         fs::remove(path);
     }
 }

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <spng.h>
+
+#include <cstdlib>
 
 #include "platform/core/Assets.h"
 #include "platform/graphics/ImageCodec.h"
@@ -13,6 +16,24 @@ using namespace Platform;
 namespace {
 
 Image Filled(int w, int h, Color32 c) { return Image{w, h, std::vector<Color32>(size_t(w) * h, c)}; }
+
+// A real PNG of w x h one-bit grey pixels, all black: a few kilobytes of file
+// that decode to w * h * 4 bytes.
+std::vector<uint8_t> BlackOneBitPng(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> raw(size_t((w + 7) / 8) * h, 0);
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr{w, h, 1, SPNG_COLOR_TYPE_GRAYSCALE, 0, 0, 0};
+    spng_set_ihdr(ctx, &ihdr);
+    spng_encode_image(ctx, raw.data(), raw.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    size_t size = 0;
+    int err = 0;
+    auto* buffer = static_cast<uint8_t*>(spng_get_png_buffer(ctx, &size, &err));
+    std::vector<uint8_t> png(buffer, buffer + size);
+    free(buffer);
+    spng_ctx_free(ctx);
+    return png;
+}
 
 class ResourcesTest : public ::testing::Test {
 protected:
@@ -97,6 +118,24 @@ TEST_F(ResourcesTest, FilesAndExistence) {
     EXPECT_TRUE(Resources::Exists("drawings/dog.jpg"));
     EXPECT_FALSE(Resources::Exists("drawings/none"));
     EXPECT_FALSE(Resources::Exists("drawings"));  // a directory is no resource
+}
+
+// A small file whose header asks for more pixels than any built-in picture
+// has is refused before decoding; the same file is a valid picture otherwise.
+TEST_F(ResourcesTest, ContentPicturesHaveAPixelCapOfTheirOwn) {
+    const auto huge = BlackOneBitPng(4097, 4096);
+    ASSERT_LT(huge.size(), 64u << 10);
+    File::WriteAllBytes(root / "content/drawings/huge.png", huge);
+    StorageTestSupport::LogCapture log;
+    EXPECT_EQ(Resources::Load<Texture2D>("drawings/huge"), nullptr);
+    EXPECT_TRUE(log.Contains("pixels allowed here"));
+    EXPECT_TRUE(log.Contains("huge.png"));
+
+    const auto fits = BlackOneBitPng(4096, 4096);
+    File::WriteAllBytes(root / "content/drawings/fits.png", fits);
+    Texture2D* texture = Resources::Load<Texture2D>("drawings/fits");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 4096);
 }
 
 }  // namespace
