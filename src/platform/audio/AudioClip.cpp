@@ -1,6 +1,11 @@
 #include "platform/audio/AudioClip.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +22,6 @@ namespace {
 
 constexpr int MaxChannels = 8;
 constexpr int MaxFrequency = 384000;
-// An hour of stereo at 48 kHz; anything longer is not a game sound.
-constexpr int64_t MaxTotalSamples = int64_t(3600) * 48000 * 2;
 
 struct MemoryReader {
     std::span<const uint8_t> bytes;
@@ -41,6 +44,27 @@ sf_count_t VioRead(void* ptr, sf_count_t count, void* user) {
 }
 sf_count_t VioWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t VioTell(void* user) { return static_cast<MemoryReader*>(user)->position; }
+
+// Opens a sound file for libsndfile without blocking on a FIFO or a device:
+// only a regular file is handed over.
+SNDFILE* OpenSoundFile(const std::string& path, SF_INFO& info, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = "not a regular file";
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    info = SF_INFO{};
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);  // closes fd, also on failure
+    if (!file) error = sf_strerror(nullptr);
+    return file;
+}
 
 std::shared_ptr<AudioClipData> MakeSilence(int frames, int channels, int frequency) {
     auto data = std::make_shared<AudioClipData>();
@@ -91,6 +115,16 @@ std::shared_ptr<const AudioClipData> AudioClip::Decode(std::span<const uint8_t> 
     } closer{file};
     if (info.channels < 1 || info.channels > MaxChannels) return fail("unsupported channel count");
     if (info.samplerate < 1 || info.samplerate > MaxFrequency) return fail("unsupported sample rate");
+    // The cap for a sound decoded whole, in frames of this file.
+    const int64_t maxFrames =
+        std::min<int64_t>(int64_t(MaxEffectSeconds) * info.samplerate, MaxEffectSamples / info.channels);
+    auto tooLong = [&](int64_t frames) {
+        return fail("the sound lasts " + (frames >= 0 ? std::to_string(frames / info.samplerate) + " s" : "longer") +
+                    ", more than a sound effect may (" + std::to_string(MaxEffectSeconds) +
+                    " s); long sounds are streamed (audio/music/)");
+    };
+    // The header's length first, so a small file that claims hours is refused at once.
+    if (info.frames > maxFrames && info.frames != SF_COUNT_MAX) return tooLong(info.frames);
 
     auto data = std::make_shared<AudioClipData>();
     data->channels = info.channels;
@@ -102,7 +136,8 @@ std::shared_ptr<const AudioClipData> AudioClip::Decode(std::span<const uint8_t> 
         const sf_count_t got = sf_readf_float(file, block.data(), BlockFrames);
         if (got <= 0) break;
         const size_t count = size_t(got) * size_t(info.channels);
-        if (int64_t(data->samples.size() + count) > MaxTotalSamples) return fail("sound too long");
+        // Again while decoding: a header may understate the length.
+        if (int64_t(data->samples.size() + count) > maxFrames * info.channels) return tooLong(-1);
         data->samples.insert(data->samples.end(), block.begin(), block.begin() + long(count));
     }
     if (sf_error(file) != SF_ERR_NO_ERROR) return fail(sf_strerror(file));
@@ -136,6 +171,81 @@ AudioClip* AudioClip::Load(const std::string& path) {
     return AssetRegistry::Create<AudioClip>(BaseName(path), std::move(data));
 }
 
+AudioClip* AudioClip::LoadStreamed(const std::string& path) {
+    SF_INFO info{};
+    std::string error;
+    SNDFILE* file = OpenSoundFile(path, info, error);
+    if (!file) {
+        LogWarning("AudioClip: cannot open '" + path + "' to stream it: " + error);
+        return nullptr;
+    }
+    sf_close(file);  // each voice opens its own reader
+    if (info.channels < 1 || info.channels > MaxChannels || info.samplerate < 1 || info.samplerate > MaxFrequency) {
+        LogWarning("AudioClip: cannot stream '" + path + "': unsupported channel count or sample rate");
+        return nullptr;
+    }
+    if (info.frames <= 0 || info.frames == SF_COUNT_MAX || !info.seekable ||
+        info.frames > int64_t(MaxStreamSeconds) * info.samplerate) {
+        LogWarning("AudioClip: cannot stream '" + path + "': its length is unknown, too long or it cannot seek");
+        return nullptr;
+    }
+    auto data = std::make_shared<AudioClipData>();
+    data->channels = info.channels;
+    data->frequency = info.samplerate;
+    data->streamPath = path;
+    data->streamFrames = info.frames;
+    return AssetRegistry::Create<AudioClip>(BaseName(path), std::move(data));
+}
+
+std::shared_ptr<AudioStreamReader> AudioStreamReader::Open(const AudioClipData& data) {
+    if (!data.IsStreamed()) return nullptr;
+    SF_INFO info{};
+    std::string error;
+    SNDFILE* file = OpenSoundFile(data.streamPath, info, error);
+    if (!file) {
+        LogWarning("AudioClip: cannot stream '" + data.streamPath + "': " + error);
+        return nullptr;
+    }
+    if (info.channels != data.channels) {  // the file changed since the clip was made
+        sf_close(file);
+        LogWarning("AudioClip: '" + data.streamPath + "' changed while in use");
+        return nullptr;
+    }
+    std::shared_ptr<AudioStreamReader> reader(new AudioStreamReader());
+    reader->file_ = file;
+    reader->channels_ = info.channels;
+    reader->frames_ = std::min<int64_t>(info.frames, data.streamFrames);
+    reader->block_.resize(size_t(BlockFrames) * size_t(info.channels));
+    reader->silence_.assign(size_t(info.channels), 0.0f);
+    return reader;
+}
+
+AudioStreamReader::~AudioStreamReader() {
+    if (file_) sf_close(static_cast<SNDFILE*>(file_));
+}
+
+void AudioStreamReader::Fill(int64_t frame) {
+    auto* file = static_cast<SNDFILE*>(file_);
+    blockStart_ = frame;
+    blockFrames_ = 0;
+    if (sf_seek(file, frame, SEEK_SET) != frame) return;
+    const sf_count_t got = sf_readf_float(file, block_.data(), BlockFrames);
+    blockFrames_ = got > 0 ? got : 0;
+    for (size_t i = 0; i < size_t(blockFrames_) * size_t(channels_); ++i) {
+        const float v = block_[i];
+        block_[i] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+    }
+}
+
+const float* AudioStreamReader::Frame(int64_t frame) {
+    if (frame < 0 || frame >= frames_) return silence_.data();
+    if (frame < blockStart_ || frame >= blockStart_ + blockFrames_) {
+        Fill(frame);
+        if (blockFrames_ == 0) return silence_.data();  // a read error: silence, not a crash
+    }
+    return block_.data() + size_t(frame - blockStart_) * size_t(channels_);
+}
+
 float AudioClip::length() const {
     return data_->frequency > 0 ? float(double(data_->Frames()) / double(data_->frequency)) : 0.0f;
 }
@@ -143,6 +253,15 @@ float AudioClip::length() const {
 bool AudioClip::GetData(std::span<float> out, int offsetSamples) const {
     const int64_t frames = data_->Frames();
     if (offsetSamples < 0 || offsetSamples > frames) return false;
+    if (data_->IsStreamed()) {
+        auto reader = AudioStreamReader::Open(*data_);
+        if (!reader) return false;
+        const size_t channels = size_t(data_->channels);
+        const int64_t count = std::min<int64_t>(int64_t(out.size() / channels), frames - offsetSamples);
+        for (int64_t i = 0; i < count; ++i)
+            std::copy_n(reader->Frame(offsetSamples + i), channels, out.begin() + long(size_t(i) * channels));
+        return true;
+    }
     const size_t start = size_t(offsetSamples) * size_t(data_->channels);
     const size_t n = std::min(out.size(), data_->samples.size() - start);
     std::copy_n(data_->samples.begin() + long(start), n, out.begin());
@@ -150,6 +269,10 @@ bool AudioClip::GetData(std::span<float> out, int offsetSamples) const {
 }
 
 bool AudioClip::SetData(std::span<const float> data, int offsetSamples) {
+    if (data_->IsStreamed()) {
+        LogWarning("AudioClip: cannot set the samples of the streamed clip '" + Name() + "'");
+        return false;
+    }
     const int64_t frames = data_->Frames();
     if (offsetSamples < 0 || offsetSamples > frames) return false;
     auto copy = std::make_shared<AudioClipData>(*data_);
@@ -186,7 +309,9 @@ AudioClip* Resources::Load<AudioClip>(std::string_view path) {
         LogWarning("Resources: no sound '" + key + "' in " + Paths::ContentPath());
         return nullptr;
     }
-    AudioClip* clip = AudioClip::Load(*found);
+    // Music is long: it plays from its file. Everything else is an effect.
+    const bool music = key.rfind("audio/music/", 0) == 0;
+    AudioClip* clip = music ? AudioClip::LoadStreamed(*found) : AudioClip::Load(*found);
     if (!clip) return nullptr;
     AssetRegistry::SetPinned(clip, true);
     cache[key] = clip;

@@ -44,6 +44,7 @@ AudioMixer::VoiceId AudioMixer::Play(std::shared_ptr<const AudioClipData> data, 
                                      double startSeconds) {
     if (!data || data->Frames() == 0 || data->frequency <= 0) return 0;
     Voice v;
+    if (data->IsStreamed() && !(v.stream = AudioStreamReader::Open(*data))) return 0;  // said why
     v.data = std::move(data);
     v.settings = settings;
     const double frames = double(v.data->Frames());
@@ -199,8 +200,14 @@ void AudioMixer::MixVoice(Voice& voice, float* out, int frames, int outChannels,
     }
 
     const float* src = d.samples.data();
-    auto sample = [&](int64_t frame, int c) -> float {
-        const float* f = src + frame * srcChannels;
+    // A streamed clip reads its file block by block, under the reader's lock.
+    AudioStreamReader* stream = voice.stream.get();
+    std::unique_lock<std::mutex> streamLock;
+    if (stream) streamLock = std::unique_lock<std::mutex>(stream->Mutex());
+    auto frameAt = [&](int64_t frame) -> const float* {
+        return stream ? stream->Frame(frame) : src + frame * srcChannels;
+    };
+    auto sample = [&](const float* f, int c) -> float {
         if (srcChannels == outChannels) return f[c];
         if (srcChannels == 1) return f[0];
         if (outChannels == 1) {
@@ -223,10 +230,15 @@ void AudioMixer::MixVoice(Voice& voice, float* out, int frames, int outChannels,
         const float frac = float(pos - double(i0));
         int64_t i1 = i0 + 1;
         if (i1 >= length) i1 = loop ? 0 : i0;
+        // The reader may refill its block for i1, so i0's samples are copied first.
+        const float* f0 = frameAt(i0);
+        float held[8];
+        if (stream) f0 = std::copy_n(f0, srcChannels, held) - srcChannels;
+        const float* f1 = frameAt(i1);
         float* o = out + size_t(i) * size_t(outChannels);
         for (int c = 0; c < outChannels; ++c) {
-            const float a = sample(i0, c);
-            const float b = sample(i1, c);
+            const float a = sample(f0, c);
+            const float b = sample(f1, c);
             o[c] += gain * (a + (b - a) * frac);
         }
         pos += step;

@@ -59,6 +59,7 @@ private:
     struct Voice {
         VoiceId id = 0;
         std::shared_ptr<const AudioClipData> data;
+        std::shared_ptr<AudioStreamReader> stream;  // for a streamed clip: this voice's reader
         VoiceSettings settings;
         double position = 0;  // in clip frames
         bool paused = false;

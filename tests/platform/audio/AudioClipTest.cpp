@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/SoundFiles.h"
 #include "platform/core/Assets.h"
 #include "support/EngineFixture.h"
@@ -151,6 +155,119 @@ TEST_F(AudioClipTest, ResourcesFindClipsByNameWithOrWithoutExtension) {
     EXPECT_EQ(Resources::Load<AudioClip>("audio/sfx/none"), nullptr);
     EXPECT_TRUE(log_.Contains("audio/sfx/none"));
     EXPECT_EQ(Resources::Load<AudioClip>("../outside"), nullptr);
+}
+
+// What libsndfile itself reads from a file: the reference for streamed playback.
+std::vector<float> ReadWhole(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    std::vector<float> samples(size_t(info.frames) * size_t(info.channels));
+    if (f) sf_readf_float(f, samples.data(), info.frames);
+    sf_close(f);
+    return samples;
+}
+
+// A sound decoded whole is an effect: a small, highly compressed file that
+// would decode to gigabytes is refused (from its header) instead.
+TEST_F(AudioClipTest, EffectsHaveALengthCap) {
+    const struct {
+        const char* name;
+        int channels, rate;
+        double seconds;
+        bool loads;
+    } cases[] = {
+        {"half a minute", 1, 8000, 30.0, true},
+        {"just over", 1, 8000, 30.1, false},
+        {"ten minutes of silence", 2, 8000, 600.0, false},
+        {"short but 8 channels at 48 kHz", 8, 48000, 20.0, false},
+        {"short stereo at 48 kHz", 2, 48000, 10.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (root_.Path() / "long.flac").string();
+        const int frames = int(c.seconds * c.rate);
+        ASSERT_TRUE(TestSupport::WriteSound(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, c.channels, c.rate,
+                                            std::vector<float>(size_t(frames) * size_t(c.channels), 0.0f)));
+        log_.Clear();
+        AudioClip* clip = AudioClip::Load(path);
+        EXPECT_EQ(clip != nullptr, c.loads);
+        if (clip) {
+            EXPECT_EQ(clip->samples(), frames);
+        } else {
+            EXPECT_TRUE(log_.Contains("more than a sound effect may (30 s)"));
+        }
+        std::filesystem::remove(path);
+    }
+}
+
+// Music plays from its file: the clip holds no samples, and what the mixer
+// plays is exactly the file's content, through block refills, seeks and loops.
+TEST_F(AudioClipTest, StreamedClipsPlayTheFileWithoutDecodingItWhole) {
+    const int rate = 8000, frames = 45 * rate;  // longer than any effect may be
+    const std::string path = (root_.Path() / "song.flac").string();
+    ASSERT_TRUE(TestSupport::WriteSound(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, rate,
+                                        TestSupport::SineFrames(frames, 2, rate, 220.0f, 0.5f)));
+    const auto reference = ReadWhole(path);
+    ASSERT_EQ(reference.size(), size_t(frames) * 2);
+
+    EXPECT_EQ(AudioClip::Load(path), nullptr) << "too long to decode whole";
+    AudioClip* clip = AudioClip::LoadStreamed(path);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_TRUE(clip->IsStreamed());
+    EXPECT_TRUE(clip->Data()->samples.empty());
+    EXPECT_EQ(clip->samples(), frames);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_NEAR(clip->length(), 45.0f, 1e-4f);
+
+    AudioMixer mixer(rate, 2);
+    auto expectPlays = [&](int64_t fromFrame, int count, const char* what) {
+        std::vector<float> out(size_t(count) * 2);
+        mixer.Mix(out.data(), count);
+        float worst = 0;
+        for (int i = 0; i < count; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                worst = std::max(worst, std::fabs(out[size_t(i) * 2 + ch] -
+                                                  reference[size_t((fromFrame + i) % frames) * 2 + ch]));
+        EXPECT_EQ(worst, 0.0f) << what;
+    };
+    const auto voice = mixer.Play(clip->Data(), {1.0f, 1.0f, true, false});
+    ASSERT_NE(voice, 0u);
+    expectPlays(0, 10000, "the start, over several blocks");  // not a multiple of the block size
+    mixer.SetPosition(voice, 30.0);
+    expectPlays(30 * rate, 5000, "after a seek forward");
+    mixer.SetPosition(voice, 1.0);
+    expectPlays(rate, 3000, "after a seek back");
+    mixer.SetPosition(voice, 44.9);
+    expectPlays(int64_t(44.9 * rate), 2000, "across the loop's end");
+
+    std::vector<float> data(200);
+    ASSERT_TRUE(clip->GetData(data, 40 * rate));
+    EXPECT_EQ(std::vector<float>(reference.begin() + 80 * rate, reference.begin() + 80 * rate + 200), data);
+    EXPECT_FALSE(clip->SetData(data, 0));
+}
+
+TEST_F(AudioClipTest, ResourcesStreamMusicAndDecodeEffects) {
+    std::filesystem::create_directories(contentDir_ / "audio/music");
+    std::filesystem::create_directories(contentDir_ / "audio/sfx");
+    const auto minute = TestSupport::SineFrames(60 * 8000, 1, 8000, 330, 0.25f);
+    ASSERT_TRUE(TestSupport::WriteSound((contentDir_ / "audio/music/tune.flac").string(),
+                                        SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 8000, minute));
+    ASSERT_TRUE(TestSupport::WriteSound((contentDir_ / "audio/sfx/tune.flac").string(),
+                                        SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 8000, minute));
+    AudioClip* music = Resources::Load<AudioClip>("audio/music/tune");
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->IsStreamed());
+    EXPECT_EQ(music->samples(), 60 * 8000);
+    EXPECT_EQ(Resources::Load<AudioClip>("audio/sfx/tune"), nullptr) << "a minute is no effect";
+    EXPECT_TRUE(log_.Contains("more than a sound effect may"));
+}
+
+// A FIFO named like a sound must not hang the loader.
+TEST_F(AudioClipTest, AFifoIsNoSound) {
+    const std::string fifo = (root_.Path() / "pipe.ogg").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(AudioClip::Load(fifo), nullptr);
+    EXPECT_EQ(AudioClip::LoadStreamed(fifo), nullptr);
 }
 
 }  // namespace
