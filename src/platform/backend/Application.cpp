@@ -64,7 +64,9 @@ std::string Absolute(const std::string& path) {
 std::optional<ApplicationOptions> Application::ParseCommandLine(const std::vector<std::string>& args,
                                                                 std::string* error) {
     ApplicationOptions o;
+    std::string optionAsValue;  // the option that stood where a value was expected
     auto fail = [&](std::string why) -> std::optional<ApplicationOptions> {
+        if (!optionAsValue.empty()) why += " (found the option '" + optionAsValue + "' instead)";
         if (error) *error = std::move(why);
         return std::nullopt;
     };
@@ -80,6 +82,7 @@ std::optional<ApplicationOptions> Application::ParseCommandLine(const std::vecto
         auto value = [&]() -> std::optional<std::string> {
             if (inlineValue) return inlineValue;
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) return args[++i];
+            if (i + 1 < args.size()) optionAsValue = args[i + 1];
             return std::nullopt;
         };
         auto flagOnly = [&]() { return !inlineValue; };

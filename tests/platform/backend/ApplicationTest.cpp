@@ -115,6 +115,9 @@ TEST(ApplicationCommandLineTest, RejectsWhatMakesNoSense) {
         EXPECT_FALSE(Application::ParseCommandLine(args, &error)) << args[0];
         EXPECT_FALSE(error.empty()) << args[0];
     }
+    std::string error;
+    EXPECT_FALSE(Application::ParseCommandLine({"--headless", "--screenshot", "--data-dir", "/d"}, &error));
+    EXPECT_EQ(error, "--screenshot needs a value (found the option '--data-dir' instead)");
 }
 
 // ---- running headless -----------------------------------------------------------
