@@ -8,5 +8,5 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 mkdir -p "$here/build"
 log="$here/build/setup.log"
 echo "Installing what is missing and building (log: $log) ..."
-"$here/scripts/setup.sh" "$here/build" --target tivolanti > "$log" 2>&1 || { cat "$log"; exit 1; }
+"$here/scripts/setup.sh" "$here/build" --target tivolanti -DTIVOLANTI_BUILD_TESTS=OFF > "$log" 2>&1 || { cat "$log"; exit 1; }
 exec "$here/build/tivolanti" --content-dir "$here/content" "$@"

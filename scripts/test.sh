@@ -7,7 +7,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 
-"$here/scripts/setup.sh" "$here/build"
+"$here/scripts/setup.sh" "$here/build" -DTIVOLANTI_BUILD_TESTS=ON
 (cd "$here/build" && ctest --output-on-failure -j "$jobs" --timeout 120)
 
 if [ "${1:-}" != "--fast" ]; then
