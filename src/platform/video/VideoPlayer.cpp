@@ -161,7 +161,7 @@ void VideoPlayer::Play() {
     s.openedClip = clip;
     s.openedUrl = url;
     const std::string what = !clip.empty() ? clip : url;
-    auto fail = [&](const std::string& reason) {
+    auto fail = [&](std::string reason) {
         s.lastError = reason;
         s.errorPending = true;
         s.decoder.reset();
@@ -294,7 +294,7 @@ void VideoPlayer::Update() {
     if (!s.playing || !s.decoder) return;
     const float speed = ClampSpeed(playbackSpeed);
 
-    auto fail = [&](const std::string& reason) {
+    auto fail = [&](std::string reason) {
         const std::string what = !s.openedClip.empty() ? s.openedClip : s.openedUrl;
         LogWarning("VideoPlayer: cannot play '" + what + "': " + reason);
         Stop();
