@@ -22,7 +22,7 @@ namespace {
 
 // Containers and codecs a game clip comes in. Everything else FFmpeg knows
 // (image sequences, playlists that open other files, rare codecs) stays shut.
-constexpr const char* FormatWhitelist = "mov,mp4,matroska,webm,ogg,avi";
+constexpr const char* FormatWhitelist = "mov,mp4,matroska,webm,ogg";
 constexpr AVCodecID VideoCodecs[] = {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC,       AV_CODEC_ID_VP8,
                                      AV_CODEC_ID_VP9,  AV_CODEC_ID_AV1,        AV_CODEC_ID_MPEG4,
                                      AV_CODEC_ID_THEORA, AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MPEG1VIDEO};

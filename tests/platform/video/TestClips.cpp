@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
 }
 
 #include <cmath>
@@ -51,32 +52,45 @@ bool WriteClip(const std::string& path, const ClipSpec& spec) {
     } closer{format};
 
     Encoder video;
-    const AVCodec* mpeg4 = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    if (!mpeg4) return false;
+    const AVCodec* encoder = avcodec_find_encoder_by_name(spec.codec.c_str());
+    if (!encoder) return false;
     video.stream = avformat_new_stream(format, nullptr);
-    video.context = avcodec_alloc_context3(mpeg4);
+    video.context = avcodec_alloc_context3(encoder);
     video.context->width = spec.width;
     video.context->height = spec.height;
     video.context->pix_fmt = AV_PIX_FMT_YUV420P;
     video.context->time_base = AVRational{1, spec.fps};
     video.context->framerate = AVRational{spec.fps, 1};
     video.context->gop_size = 12;
-    video.context->max_b_frames = 0;
-    video.context->flags |= AV_CODEC_FLAG_QSCALE;
-    video.context->global_quality = FF_QP2LAMBDA * 2;
+    if (spec.codec == "libx264") {
+        // B-frames on purpose: decode order differs from presentation order.
+        av_opt_set(video.context->priv_data, "preset", "veryfast", 0);
+        av_opt_set(video.context->priv_data, "crf", "8", 0);
+        video.context->max_b_frames = 3;
+    } else if (spec.codec == "libvpx") {
+        video.context->bit_rate = 2000000;
+        video.context->qmin = 2;
+        video.context->qmax = 8;
+    } else {
+        video.context->max_b_frames = 0;
+        video.context->flags |= AV_CODEC_FLAG_QSCALE;
+        video.context->global_quality = FF_QP2LAMBDA * 2;
+    }
     if (format->oformat->flags & AVFMT_GLOBALHEADER) video.context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(video.context, mpeg4, nullptr) < 0) return false;
+    if (avcodec_open2(video.context, encoder, nullptr) < 0) return false;
     avcodec_parameters_from_context(video.stream->codecpar, video.context);
     video.stream->time_base = video.context->time_base;
 
     Encoder audio;
     if (spec.soundSeconds > 0) {
-        const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        // WebM and Ogg take Opus; the rest AAC.
+        const bool opus = spec.container == "webm" || spec.container == "ogg";
+        const AVCodec* aac = avcodec_find_encoder_by_name(opus ? "libopus" : "aac");
         if (!aac) return false;
         audio.stream = avformat_new_stream(format, nullptr);
         audio.context = avcodec_alloc_context3(aac);
         audio.context->sample_rate = 48000;
-        audio.context->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        audio.context->sample_fmt = opus ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_FLTP;
         av_channel_layout_default(&audio.context->ch_layout, 2);
         audio.context->bit_rate = 96000;
         audio.context->time_base = AVRational{1, 48000};
@@ -134,15 +148,17 @@ bool WriteClip(const std::string& path, const ClipSpec& spec) {
         const int frameSize = audio.context->frame_size;
         const int64_t total = int64_t(spec.soundSeconds * 48000);
         for (int64_t at = 0; at < total; at += frameSize) {
-            samples->format = AV_SAMPLE_FMT_FLTP;
+            samples->format = audio.context->sample_fmt;
             samples->nb_samples = frameSize;
             samples->sample_rate = 48000;
             av_channel_layout_default(&samples->ch_layout, 2);
             if (av_frame_get_buffer(samples, 0) < 0) return false;
+            const bool planar = av_sample_fmt_is_planar(audio.context->sample_fmt);
             for (int c = 0; c < 2; ++c) {
-                auto* out = reinterpret_cast<float*>(samples->data[c]);
+                auto* out = reinterpret_cast<float*>(samples->data[planar ? c : 0]);
                 for (int n = 0; n < frameSize; ++n)
-                    out[n] = at + n < total ? 0.5f * float(std::sin(2 * M_PI * 440.0 * double(at + n) / 48000.0)) : 0;
+                    out[planar ? n : n * 2 + c] =
+                        at + n < total ? 0.5f * float(std::sin(2 * M_PI * 440.0 * double(at + n) / 48000.0)) : 0;
             }
             samples->pts = at;
             if (avcodec_send_frame(audio.context, samples) < 0 || !Drain(format, audio, packet)) return false;
@@ -152,6 +168,8 @@ bool WriteClip(const std::string& path, const ClipSpec& spec) {
     }
     return av_write_trailer(format) >= 0;
 }
+
+bool HasEncoder(const std::string& codec) { return avcodec_find_encoder_by_name(codec.c_str()) != nullptr; }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -19,10 +19,12 @@ struct ClipSpec {
     int frames = 30;
     double soundSeconds = 0;  // a 440 Hz tone when > 0
     std::string container = "mp4";
+    std::string codec = "mpeg4";  // an FFmpeg encoder name
     bool fastStart = false;  // index at the front (mp4)
 };
 
 // Writes the clip; false when the encoders or the muxer refuse.
+bool HasEncoder(const std::string& codec);
 bool WriteClip(const std::string& path, const ClipSpec& spec);
 std::vector<uint8_t> ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -230,6 +230,41 @@ TEST_F(VideoPlayerTest, ContainersAndAddressForms) {
     }
 }
 
+TEST_F(VideoPlayerTest, CommonCodecsShowTheRightFrames) {
+    struct Case {
+        std::string codec, container, extension;
+    };
+    const Case cases[] = {{"libx264", "mp4", "mp4"},  {"libx264", "matroska", "mkv"}, {"libvpx", "webm", "webm"},
+                          {"libtheora", "ogg", "ogv"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codec + " in " + c.container);
+        if (!VideoTest::HasEncoder(c.codec)) {
+            ADD_FAILURE() << "no " << c.codec << " encoder in this FFmpeg";
+            continue;
+        }
+        VideoTest::ClipSpec spec;
+        spec.codec = c.codec;
+        spec.container = c.container;
+        spec.soundSeconds = 1.0;
+        const std::string path = (root_.Path() / ("clip." + c.extension)).string();
+        ASSERT_TRUE(VideoTest::WriteClip(path, spec));
+        startedCount = endCount = errorCount = 0;
+        VideoPlayer& p = MakePlayer(path);
+        p.Play();
+        Step(Frame);
+        EXPECT_EQ(Shown(p), 0);
+        for (int n = 1; n <= 62; ++n) {
+            Step(Frame);
+            ASSERT_EQ(Shown(p), Due(n * double(Frame))) << "after " << n << " frames";
+        }
+        StepFrames(4, Frame);
+        EXPECT_EQ(errorCount, 0) << p.LastError();
+        EXPECT_EQ(endCount, 1);
+        EXPECT_EQ(Shown(p), 29);
+        Object::DestroyImmediate(&p.sceneObject());
+    }
+}
+
 // Everything that is not a playable clip: one log line, errorReceived once, never started.
 TEST_F(VideoPlayerTest, BadInputGivesOneErrorAndOneLogLine) {
     const auto good = VideoTest::ReadFile(SharedClips().plain);
