@@ -2,7 +2,7 @@
 // from memory (through the same custom reader the player uses for files), and
 // every input must end as a refusal, an end or a decode error, with every
 // frame inside the limits and the sound track inside its duration. Run with
-// AddressSanitizer; build and run: see docs/fuzzing.md.
+// AddressSanitizer; build and run: see docs/video.md.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
