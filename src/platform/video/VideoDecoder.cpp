@@ -468,14 +468,19 @@ bool VideoDecoder::ConvertTo(std::span<Color32> out) {
 }
 
 std::shared_ptr<const AudioClipData> DecodeSoundTrack(const VideoInput& input, const VideoLimits& limits, int rate,
-                                                      int channels, std::string* error,
+                                                      int channels, std::string* error, bool* damaged,
                                                       const std::atomic<bool>* cancel) {
     std::string reason;
     auto fail = [&](std::string text) -> std::shared_ptr<const AudioClipData> {
         if (error) *error = std::move(text);
         return nullptr;
     };
+    auto broken = [&](std::string text) {
+        if (damaged) *damaged = true;
+        return fail(std::move(text));
+    };
     if (error) error->clear();
+    if (damaged) *damaged = false;
     rate = std::clamp(rate, 8000, 192000);
     channels = std::clamp(channels, 1, 8);
     Demuxer demuxer;
@@ -540,6 +545,7 @@ std::shared_ptr<const AudioClipData> DecodeSoundTrack(const VideoInput& input, c
         return true;
     };
     bool draining = false;
+    int64_t packets = 0;
     for (;;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return fail("cancelled");
         const int got = avcodec_receive_frame(codec, c.frame);
@@ -560,12 +566,17 @@ std::shared_ptr<const AudioClipData> DecodeSoundTrack(const VideoInput& input, c
         if (draining) break;
         const int read = av_read_frame(format, c.packet);
         if (read < 0) {
-            if (read != AVERROR_EOF) return fail("the sound track is truncated or damaged (" + AvError(read) + ")");
+            if (read != AVERROR_EOF) return broken("the file is truncated or damaged (" + AvError(read) + ")");
+            // A container that counts its sound packets and gave fewer was cut short.
+            if (stream->nb_frames > 0 && packets < stream->nb_frames)
+                return broken("the file is truncated or damaged (" + std::to_string(packets) + " of " +
+                              std::to_string(stream->nb_frames) + " sound packets)");
             draining = true;
             avcodec_send_packet(codec, nullptr);
             continue;
         }
         if (c.packet->stream_index == index) {
+            ++packets;
             const int sent = avcodec_send_packet(codec, c.packet);
             if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
                 av_packet_unref(c.packet);

@@ -95,9 +95,11 @@ private:
 
 // Decodes the first sound track of a clip whole, into float samples at the
 // given rate and channel count. None when the clip has no sound track; an
-// error text when it has one that does not decode. `cancel` stops it early.
+// error text when it has one that does not decode, and `damaged` when that is
+// because the file is cut short or broken (not merely an unsupported track).
+// `cancel` stops it early.
 std::shared_ptr<const AudioClipData> DecodeSoundTrack(const VideoInput& input, const VideoLimits& limits, int rate,
-                                                      int channels, std::string* error,
+                                                      int channels, std::string* error, bool* damaged = nullptr,
                                                       const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace Platform

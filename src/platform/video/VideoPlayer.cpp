@@ -87,6 +87,7 @@ struct VideoPlayer::State {
     // The clip's own sound track, decoded on a worker while the first frame waits.
     std::future<std::shared_ptr<const AudioClipData>> soundFuture;
     std::string soundError;
+    bool soundDamaged = false;  // the file is broken: the whole clip fails
     std::shared_ptr<std::atomic<bool>> cancelSound;
     std::shared_ptr<const AudioClipData> sound;
     Ref<AudioClip> soundClip;       // the asset given to audioSource
@@ -206,8 +207,10 @@ void VideoPlayer::Play() {
         auto cancel = s.cancelSound;
         s.soundFuture = std::async(std::launch::async, [input, limits, rate, channels, cancel, &s] {
             std::string soundError;
-            auto data = DecodeSoundTrack(*input, limits, rate, channels, &soundError, cancel.get());
+            bool damaged = false;
+            auto data = DecodeSoundTrack(*input, limits, rate, channels, &soundError, &damaged, cancel.get());
             s.soundError = soundError;
+            s.soundDamaged = damaged;
             return data;
         });
     }
@@ -303,13 +306,6 @@ void VideoPlayer::Update() {
     };
 
     auto startSound = [&] {
-        if (s.soundFuture.valid()) {
-            s.sound = s.soundFuture.get();
-            s.cancelSound.reset();
-            if (!s.soundError.empty())
-                LogWarning("VideoPlayer: '" + (!s.openedClip.empty() ? s.openedClip : s.openedUrl) +
-                           "' plays without sound: " + s.soundError);
-        }
         if (!s.sound) return;
         s.soundSpeed = speed;
         AudioSource* source = audioSource.Get();
@@ -331,6 +327,15 @@ void VideoPlayer::Update() {
     };
 
     if (!s.shown) {
+        if (s.soundFuture.valid()) {
+            s.sound = s.soundFuture.get();
+            s.cancelSound.reset();
+            if (s.soundDamaged) return fail(s.soundError);
+            // A track we cannot decode leaves the picture to play on its own.
+            if (!s.soundError.empty())
+                LogWarning("VideoPlayer: '" + (!s.openedClip.empty() ? s.openedClip : s.openedUrl) +
+                           "' plays without sound: " + s.soundError);
+        }
         if (!ShowFrame(*s.decoder, s.texture)) return fail(s.decoder->Error().empty() ? "cannot convert its pixels"
                                                                                        : s.decoder->Error());
         s.decoder->TakeNewFrame();

@@ -269,6 +269,12 @@ TEST_F(VideoPlayerTest, CommonCodecsShowTheRightFrames) {
 TEST_F(VideoPlayerTest, BadInputGivesOneErrorAndOneLogLine) {
     const auto good = VideoTest::ReadFile(SharedClips().plain);
     const auto front = VideoTest::ReadFile(SharedClips().faststart);
+    VideoTest::ClipSpec soundFront;
+    soundFront.soundSeconds = 1;
+    soundFront.fastStart = true;
+    const std::string soundFrontPath = (root_.Path() / "soundfront.mp4").string();
+    ASSERT_TRUE(VideoTest::WriteClip(soundFrontPath, soundFront));
+    const auto frontWithSound = VideoTest::ReadFile(soundFrontPath);
     auto file = [&](const std::string& name, std::vector<uint8_t> bytes) {
         const std::string path = (root_.Path() / name).string();
         VideoTest::WriteFile(path, bytes);
@@ -298,6 +304,8 @@ TEST_F(VideoPlayerTest, BadInputGivesOneErrorAndOneLogLine) {
          file("halffront.mp4", std::vector<uint8_t>(front.begin(), front.begin() + long(front.size() / 2)))},
         {"index at the front, last bytes cut", "",
          file("cutfront.mp4", std::vector<uint8_t>(front.begin(), front.end() - 200))},
+        {"with sound, index at the front, last bytes cut", "",
+         file("cutsound.mp4", std::vector<uint8_t>(frontWithSound.begin(), frontWithSound.end() - 300))},
         {"network address", "", "https://example.invalid/promo.mp4"},
         {"other scheme", "", "concat:a.mp4|b.mp4"},
         {"remote file host", "", "file://server/share/clip.mp4"},
