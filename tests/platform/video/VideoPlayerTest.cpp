@@ -8,6 +8,7 @@
 #include "platform/audio/AudioSettings.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/HeadlessAudioOutput.h"
+#include "platform/core/Time.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/video/VideoPlayer.h"
 #include "support/EngineFixture.h"
@@ -159,6 +160,19 @@ TEST_F(VideoPlayerTest, PlaybackSpeedScalesTheClock) {
         EXPECT_EQ(endCount, c.ended ? 1 : 0);
         Object::DestroyImmediate(&p.sceneObject());
     }
+}
+
+TEST_F(VideoPlayerTest, GameTimeScaleScalesTheClock) {
+    VideoPlayer& p = MakePlayer(SharedClips().plain);
+    p.Play();
+    Step(Frame);
+    Platform::Time::SetTimeScale(0);
+    StepFrames(32, Frame);
+    EXPECT_EQ(Shown(p), 0);
+    Platform::Time::SetTimeScale(0.5f);
+    StepFrames(32, Frame);
+    EXPECT_EQ(Shown(p), Due(0.25));
+    Platform::Time::SetTimeScale(1);
 }
 
 TEST_F(VideoPlayerTest, TheFrameForAClockDoesNotDependOnTheFrameRate) {
