@@ -215,6 +215,7 @@ void VideoPlayer::Play() {
         });
     }
     s.lastError.clear();
+    s.errorPending = false;  // an earlier failed Play is superseded
     s.playing = true;
     s.paused = false;
     s.shown = false;

@@ -380,6 +380,18 @@ TEST_F(VideoPlayerTest, ClipsPastTheLimitsAreRefused) {
     }
 }
 
+TEST_F(VideoPlayerTest, AFailedPlayIsSupersededByAGoodOneInTheSameFrame) {
+    VideoPlayer& p = MakePlayer((root_.Path() / "nothing.mp4").string());
+    p.Play();
+    EXPECT_FALSE(p.IsPrepared());
+    p.url = SharedClips().plain;
+    p.Play();
+    Step(Frame);
+    EXPECT_EQ(errorCount, 0);
+    EXPECT_EQ(startedCount, 1);
+    EXPECT_TRUE(p.LastError().empty());
+}
+
 TEST_F(VideoPlayerTest, DisabledPlayerDoesNotPlay) {
     VideoPlayer& p = MakePlayer(SharedClips().plain);
     p.SetEnabled(false);
