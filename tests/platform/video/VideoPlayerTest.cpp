@@ -275,6 +275,13 @@ TEST_F(VideoPlayerTest, CommonCodecsShowTheRightFrames) {
         EXPECT_EQ(errorCount, 0) << p.LastError();
         EXPECT_EQ(endCount, 1);
         EXPECT_EQ(Shown(p), 29);
+        // Going back to the start works in every container.
+        p.Play();
+        Step(Frame);
+        EXPECT_EQ(Shown(p), 0);
+        StepFrames(40, Frame);
+        EXPECT_EQ(Shown(p), Due(40 * double(Frame)));
+        EXPECT_EQ(errorCount, 0) << p.LastError();
         Object::DestroyImmediate(&p.sceneObject());
     }
 }
