@@ -8,6 +8,7 @@
 // TIVOLANTI_VIDEO_BENCH_CLIP names another file.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -105,8 +106,8 @@ void Decode(benchmark::State& state, bool convert) {
 void BM_OurDecodeAndConvert(benchmark::State& state) { Decode(state, true); }
 void BM_OurDecodeOnly(benchmark::State& state) { Decode(state, false); }
 
-// FFmpeg's command line over the whole clip; its wall time per frame is the
-// iteration time.
+// FFmpeg's command line over the whole clip; its wall time per frame, less
+// its start-up, is the iteration time.
 void Peer(benchmark::State& state, bool convert) {
     auto input = OpenInput(state);
     if (!input) return;
@@ -117,18 +118,27 @@ void Peer(benchmark::State& state, bool convert) {
         return;
     }
     const int64_t frames = counter.FrameIndex() + 1;
-    const std::string command = "ffmpeg -hide_banner -nostdin -benchmark -threads " + std::to_string(state.range(0)) +
-                                " -i '" + ClipPath() + "' -an " + (convert ? "-pix_fmt rgba " : "") +
-                                "-f null - 2>&1";
+    // The same command stopped after one frame gives its start-up and probing,
+    // which is taken off so that the figure is decoding alone.
+    auto command = [&](bool oneFrame) {
+        return "ffmpeg -hide_banner -nostdin -benchmark -threads " + std::to_string(state.range(0)) + " -i '" +
+               ClipPath() + "' -an " + (oneFrame ? "-frames:v 1 " : "") + (convert ? "-pix_fmt rgba " : "") +
+               "-f null - 2>&1";
+    };
     const std::regex rtime("rtime=([0-9.]+)s");
-    for (auto _ : state) {
-        const std::string out = Run(command);
+    auto seconds = [&](bool oneFrame) -> std::optional<double> {
+        const std::string out = Run(command(oneFrame));
         std::smatch m;
-        if (!std::regex_search(out, m, rtime)) {
+        if (!std::regex_search(out, m, rtime)) return std::nullopt;
+        return std::stod(m[1]);
+    };
+    for (auto _ : state) {
+        const auto all = seconds(false), one = seconds(true);
+        if (!all || !one) {
             state.SkipWithError("ffmpeg gave no benchmark line (is Debian's ffmpeg installed?)");
             break;
         }
-        state.SetIterationTime(std::stod(m[1]) / double(frames));
+        state.SetIterationTime(std::max(*all - *one, 0.0) / double(frames - 1));
     }
     state.counters["frames"] = double(frames);
 }
