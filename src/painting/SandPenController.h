@@ -1,0 +1,38 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/scene/Component.h"
+
+// A sand pen of one colour. This is the part the catalogue and the projects
+// need (its colour category and the category names, which are the fill-level
+// keys and the pen names); pouring and draining come with the drawing scene.
+class SandPenController : public Platform::Component {
+public:
+    enum class ColorCategory {
+        None = 0,  // the peeler
+        White,
+        Black,
+        Pink,
+        Brown,
+        Turquoise,
+        Blue,
+        Green,
+        OliveGreen,
+        Orange,
+        Red,
+        Yellow,
+        Purple,
+    };
+    static constexpr int ColorCategoryCount = 13;
+
+    // "None", "White", ... exactly as the enumeration names them.
+    static const char* ColorCategoryName(ColorCategory category);
+    static std::optional<ColorCategory> ParseColorCategory(std::string_view name);
+
+    ColorCategory GetColorCategory() const { return colorCategory; }
+
+    // Scene value.
+    ColorCategory colorCategory = ColorCategory::None;
+};
