@@ -82,7 +82,7 @@ const std::vector<Drawing*>& Album::Drawings() {
     // Drop drawings destroyed since the list was built.
     drawingsView.clear();
     for (auto& r : drawingRefs)
-        if (Drawing* d = r.Get()) drawingsView.push_back(d);
+        if (auto* d = static_cast<Drawing*>(r.Get())) drawingsView.push_back(d);
     return drawingsView;
 }
 

@@ -54,7 +54,7 @@ protected:
     void SetDrawings(std::vector<Drawing*> list);
 
 private:
-    std::vector<Platform::Ref<Drawing>> drawingRefs;
+    std::vector<Platform::Ref<Platform::Component>> drawingRefs;  // Drawings
     std::vector<Drawing*> drawingsView;
     bool drawingsLoaded = false;
 };

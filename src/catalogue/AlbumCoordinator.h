@@ -11,11 +11,10 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
 
-class Drawing;
+#include "catalogue/Album.h"
+#include "catalogue/Drawing.h"
 
 namespace Tivolanti::Drawings {
-
-class Album;
 
 // Owns the catalogue and the choices that travel between scenes: albums,
 // current album and drawing, sand pens and the current pen, and the photo

@@ -8,9 +8,7 @@
 #include "platform/graphics/Texture2D.h"
 #include "platform/scene/Component.h"
 
-namespace Tivolanti::Drawings {
-class Album;
-}
+#include "catalogue/Album.h"
 
 // A drawing of an album: a unique name and the names of its pictures, which
 // come from the drawing texture cache on demand.
