@@ -73,6 +73,13 @@ void EngineTest::ShutdownEngine() {
     Platform::Clock::SetSource(nullptr);
 }
 
+void EngineTest::RestartEngine() {
+    ShutdownEngine();
+    Platform::Clock::Freeze(std::chrono::system_clock::time_point(std::chrono::seconds(1781517600)));
+    Platform::PreferenceStore::Open((dataDir_ / "preferences.db").string());
+    engine_ = std::make_unique<Platform::Engine>();
+}
+
 void EngineTest::StepSeconds(float total, float frame) {
     for (float t = 0; t < total - 1e-6f; t += frame) Step(frame);
 }

@@ -50,6 +50,9 @@ protected:
     // touch fixture state while they are torn down find it still alive.
     void TearDown() override { ShutdownEngine(); }
     void ShutdownEngine();
+    // Shuts the engine down and boots a new one on the same directories, as
+    // a second run of the program would (the clock is frozen again).
+    void RestartEngine();
 
     Platform::Engine& engine() { return *engine_; }
     void Step(float seconds = 1.0f / 60.0f) { engine_->Step(seconds); }
