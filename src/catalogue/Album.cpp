@@ -17,7 +17,8 @@ int HexValue(char c) {
 
 void AppendReplacement(std::string& out) { out += "\xEF\xBF\xBD"; }
 
-// Copies valid UTF-8 and replaces each maximal invalid part by U+FFFD.
+// Copies valid UTF-8 and replaces each maximal invalid subpart by U+FFFD,
+// as the Unicode standard recommends.
 std::string SanitizeUtf8(const std::string& bytes) {
     std::string out;
     out.reserve(bytes.size());
@@ -26,23 +27,34 @@ std::string SanitizeUtf8(const std::string& bytes) {
     size_t i = 0;
     while (i < n) {
         const unsigned char c = s[i];
+        if (c < 0x80) {
+            out += char(c);
+            ++i;
+            continue;
+        }
         size_t len = 0;
-        uint32_t min = 0;
-        if (c < 0x80) len = 1;
-        else if (c >= 0xC2 && c <= 0xDF) len = 2, min = 0x80;
-        else if (c >= 0xE0 && c <= 0xEF) len = 3, min = 0x800;
-        else if (c >= 0xF0 && c <= 0xF4) len = 4, min = 0x10000;
+        unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) len = 2;
+        else if (c == 0xE0) len = 3, lo = 0xA0;
+        else if (c == 0xED) len = 3, hi = 0x9F;
+        else if (c >= 0xE1 && c <= 0xEF) len = 3;
+        else if (c == 0xF0) len = 4, lo = 0x90;
+        else if (c == 0xF4) len = 4, hi = 0x8F;
+        else if (c >= 0xF1 && c <= 0xF3) len = 4;
         if (len == 0) {
             AppendReplacement(out);
             ++i;
             continue;
         }
-        uint32_t cp = len == 1 ? c : (c & (0x7F >> len));
         size_t k = 1;
-        for (; k < len && i + k < n && (s[i + k] & 0xC0) == 0x80; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
-        if (k < len || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        for (; k < len && i + k < n; ++k) {
+            const unsigned char b = s[i + k];
+            const bool fits = k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
+            if (!fits) break;
+        }
+        if (k < len) {
             AppendReplacement(out);
-            i += std::max<size_t>(1, k);
+            i += k;
             continue;
         }
         out.append(bytes, i, len);
