@@ -258,7 +258,7 @@ TEST_F(ProjectCrashTest, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewProjectWhole
         mask->SetPixels32(newState.mask);
         Target(0)->MarkModified(), Target(1)->MarkModified(), mask->Apply();
 
-        const auto delay = std::chrono::microseconds(rng() % uint32_t(saveMicros * 3 / 2 + 1));
+        const auto delay = std::chrono::microseconds(rng() % uint32_t(saveMicros * 3 + 1));
         PreferenceStore::Close();
         const pid_t child = fork();
         ASSERT_GE(child, 0);

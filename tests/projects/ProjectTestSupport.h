@@ -109,6 +109,7 @@ protected:
     void PaintBand(int i, uint32_t seed) {
         std::mt19937 rng(seed);
         RenderTexture* rt = Target(i);
+        if (!rt->IsCreated()) rt->Create();
         const int w = rt->width(), h = rt->height();
         const int y0 = int(rng() % uint32_t(h)), band = 3 + int(rng() % 12u);
         const Color32 colour{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), 255};
