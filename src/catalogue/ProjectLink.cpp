@@ -29,8 +29,8 @@ std::string ProjectLink::UserDrawingWildcard() {
     std::string format = link ? link->UserDrawingFileName() : DefaultUserDrawingFileName;
     if (format.empty()) format = DefaultUserDrawingFileName;
     const auto at = format.find("{0}");
-    if (at != std::string::npos) format.replace(at, 3, "*");
-    return format;
+    if (at == std::string::npos) return format;
+    return format.substr(0, at) + "*" + format.substr(at + 3);
 }
 
 }  // namespace Tivolanti::Drawings
