@@ -103,7 +103,7 @@ std::vector<Drawing*> Album::ChildDrawings() {
     std::vector<Drawing*> list = children.Components();
     for (Drawing* d : list) {
         d->SetAlbum(this);
-        d->SetDrawingName(UrlDecode(d->DrawingName()));
+        d->DecodeDrawingNameOnce();
     }
     return list;
 }

@@ -18,6 +18,12 @@ const std::string& Drawing::DrawingName() {
     return drawingName;
 }
 
+void Drawing::DecodeDrawingNameOnce() {
+    if (drawingNameDecoded) return;
+    SetDrawingName(Tivolanti::Drawings::Album::UrlDecode(DrawingName()));
+    drawingNameDecoded = true;
+}
+
 Platform::Texture2D* Drawing::Lookup(const std::string& name) const {
     DrawingTextureCache* cache = DrawingTextureCache::SharedCache();
     return cache ? cache->GetTexture(name) : nullptr;

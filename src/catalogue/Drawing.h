@@ -29,7 +29,13 @@ public:
 
     // The stored name, or (when empty) the prefix, which is then stored.
     const std::string& DrawingName();
-    void SetDrawingName(std::string value) { drawingName = std::move(value); }
+    void SetDrawingName(std::string value) {
+        drawingName = std::move(value);
+        drawingNameDecoded = false;
+    }
+    // The album decodes a stored (URL-escaped) name once; a name is never
+    // decoded twice, so "a%2541" reads "a%41" however often the list is rebuilt.
+    void DecodeDrawingNameOnce();
     const std::string& TextureNamePrefix() const { return textureNamePrefix; }
     void SetTextureNamePrefix(std::string value) { textureNamePrefix = std::move(value); }
     bool MadeByUser() const { return madeByUser; }
@@ -71,4 +77,5 @@ private:
 
     Platform::Ref<Tivolanti::Drawings::Album> album;
     std::optional<std::vector<Suggestion>> suggestions;
+    bool drawingNameDecoded = false;
 };

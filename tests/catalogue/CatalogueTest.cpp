@@ -112,7 +112,12 @@ TEST_F(CatalogueTest, DrawingNamesPicturesAspectRatiosAndSuggestions) {
     WritePicture(contentDir_ / "Textures/Drawings/wide.png", 800, 600);
     WritePicture(contentDir_ / "Textures/Drawings/wide_col.png", 8, 8);
     WritePicture(contentDir_ / "Textures/Drawings/wide_hd.png", 16, 16);
-    Album& album = MakeAlbum("Birds", nullptr, {"owl", "wide"});
+    Album& album = MakeAlbum("Birds", nullptr, {"owl", "wide", "a%2541"});
+    album.ReloadDrawings();
+    album.ReloadDrawings();
+    EXPECT_EQ(album.Drawings()[2]->DrawingName(), "a%41") << "decoded once, however often listed";
+    Object::DestroyImmediate(&album.Drawings()[2]->sceneObject());
+    album.ReloadDrawings();
     const auto& drawings = album.Drawings();
     ASSERT_EQ(drawings.size(), 2u);
     Drawing& owl = *drawings[0];
