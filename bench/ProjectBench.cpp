@@ -7,7 +7,9 @@
 //   Take      a snapshot at the start of a stroke (nothing changed yet) and
 //             at its end (the tiles the stroke touched)
 //   Undo      an undo (snapshot for redo + apply), and a bare Apply
-//   Memory    50 strokes on the undo stack, beside 50 full copies
+//   Memory    50 strokes on the undo stack, beside 50 full copies; and the
+//             worst case, 50 strokes that each pour over a whole surface
+//             (blocks beyond the 100 MB budget go to the scratch file)
 //   Codec     the snapshot codec (LZ4 per 64 x 64 tile) on the painted
 //             pixels, beside a plain memcpy of the same pixels and zlib
 //             level 1 on the same tiles
@@ -271,6 +273,31 @@ void BM_MemoryOfFiftySteps(benchmark::State& state) {
     state.counters["full_copies_MB"] = fullCopy * double(rig.undo->Steps().size()) / (1024.0 * 1024.0);
 }
 
+// The worst a child can do to the undo history: every stroke pours over the
+// whole of a surface, so every tile of it changes in every step.
+void BM_MemoryOfFiftyWholeSurfaceSteps(benchmark::State& state) {
+    Rig& rig = TheRig();
+    for (auto _ : state) {
+        for (int i = 0; i < 50; ++i) {
+            const int s = i % 2;
+            rig.pen->colorDetails.colorValue = Color(float(i % 7) / 7.0f, float(i % 3) / 3.0f, 0.5f, 1);
+            for (int row = 0; row < 18; ++row)
+                for (int k = 0; k <= 24; ++k) {
+                    const float along = 9.6f * float(k) / 24.0f - 4.8f;
+                    rig.pen->transform().SetPosition(
+                        {30.0f * float(s) + (row % 2 ? -along : along), 0, -4.8f + 9.6f * float(row) / 17.0f});
+                    rig.surfaces[size_t(s)]->ForceColorUpdate();
+                }
+            rig.undo->EndPaintingStroke();
+        }
+    }
+    const double fullCopy = double(2 * Side * Side * 4 + 1024 * 720 * 4);
+    state.counters["steps"] = double(rig.undo->Steps().size());
+    state.counters["undo_MB"] = double(rig.undo->SnapshotMemoryBytes()) / (1024.0 * 1024.0);
+    state.counters["full_copies_MB"] = fullCopy * double(rig.undo->Steps().size()) / (1024.0 * 1024.0);
+    state.counters["spilled_MB"] = double(rig.undo->SpilledBytes()) / (1024.0 * 1024.0);
+}
+
 // The painted pixels of both surfaces and the mask, for the codec peers.
 std::vector<std::vector<Color32>> PaintedPixels() {
     Rig& rig = TheRig();
@@ -364,6 +391,7 @@ BENCHMARK(BM_TakeStepAtStrokeEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryOfFiftySteps)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MemoryOfFiftyWholeSurfaceSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CodecSnapshotLz4Tiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodecPeerMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodecPeerZlibLevel1Tiles)->Unit(benchmark::kMillisecond);

@@ -306,6 +306,7 @@ void ProjectUndoController::AddStep(StepPtr step) {
     mostRecentStep = std::move(step);
     redoSteps.clear();
     TrimSteps();
+    KeepWithinMemoryBudget();
     AddedStep.Invoke(this);
 }
 
@@ -315,6 +316,7 @@ void ProjectUndoController::UndoStep() {
     steps.pop_back();
     redoSteps.push_back(GetStep());
     Apply(taken);
+    KeepWithinMemoryBudget();
     UndidStep.Invoke(this);
 }
 
@@ -324,6 +326,7 @@ void ProjectUndoController::RedoStep() {
     redoSteps.pop_back();
     steps.push_back(GetStep());
     Apply(taken);
+    KeepWithinMemoryBudget();
     RedidStep.Invoke(this);
 }
 
@@ -354,6 +357,30 @@ Platform::Routine ProjectUndoController::ReleaseUnusedAssets() {
     unloadingUnusedAssets = false;
 }
 
+void ProjectUndoController::KeepWithinMemoryBudget() {
+    size_t shadowBytes = shadow.mask.capacity() * sizeof(Color32);
+    for (auto& s : shadow.surfaces) shadowBytes += s.capacity() * sizeof(Color32);
+    size_t used = TiledPixelSnapshot::LiveTileBytes() + shadowBytes;
+    if (used <= snapshotMemoryBudget || spillFailed) return;
+    if (!spillFile) spillFile = SnapshotSpillFile::Create(Platform::Paths::CachePath());
+    if (!spillFile) {
+        spillFailed = true;
+        Platform::LogWarning("Undo: no scratch file in " + Platform::Paths::CachePath() +
+                             "; the undo history stays in memory beyond its budget");
+        return;
+    }
+    // The oldest steps first, down to three quarters of the budget, so that
+    // not every new step has to move blocks. The steps on screen stay.
+    const size_t goal = snapshotMemoryBudget / 4 * 3;
+    for (auto* stack : {&steps, &redoSteps})
+        for (const StepPtr& step : *stack) {
+            if (used <= goal) return;
+            if (!step || step == shadow.step || step == mostRecentStep) continue;
+            for (const auto& s : step->ProjectTargetTextures()) used -= std::min(used, s.Spill(spillFile));
+            used -= std::min(used, step->PeeledRegionsSnapshot().Spill(spillFile));
+        }
+}
+
 size_t ProjectUndoController::SnapshotMemoryBytes() const {
     std::unordered_set<const TiledPixelSnapshot::Tile*> seen;
     size_t total = 0;
@@ -362,7 +389,7 @@ size_t ProjectUndoController::SnapshotMemoryBytes() const {
         auto add = [&](const TiledPixelSnapshot& s) {
             total += s.Tiles().capacity() * sizeof(s.Tiles()[0]);
             for (auto& t : s.Tiles())
-                if (t && seen.insert(t.get()).second) total += t->compressed.capacity() + sizeof(*t) + 16;
+                if (t && seen.insert(t.get()).second) total += t->compressed.size() + sizeof(*t) + 16;
         };
         for (auto& s : step->ProjectTargetTextures()) add(s);
         add(step->PeeledRegionsSnapshot());

@@ -76,6 +76,9 @@ public:
     // Memory the undo history holds: every distinct compressed tile of the
     // stacks and snapshots, plus the copy of the last snapshot's pixels.
     size_t SnapshotMemoryBytes() const;
+    // Bytes of snapshot blocks moved to the scratch file so far.
+    size_t SpilledBytes() const { return spillFile ? size_t(spillFile->Size()) : 0; }
+    void KeepWithinMemoryBudget();
 
     // Project files, in the persistent data directory.
     // Writes the project atomically: every file is staged beside its final
@@ -116,6 +119,10 @@ public:
     // Surfaces a project holds when no paint scripts are set (the project
     // coordinator's own controller, which only checks and deletes files).
     int serializedSurfaceCount = 2;
+    // Memory the undo history may hold (compressed blocks and the copy of
+    // the last snapshot). Beyond it the blocks of the oldest steps move to an
+    // unnamed scratch file in the cache directory: every step is kept.
+    size_t snapshotMemoryBudget = 100u * 1024u * 1024u;
 
 protected:
     void Awake() override;
@@ -158,6 +165,8 @@ private:
     StepPtr startingStep;
     bool unloadingUnusedAssets = false;
     Shadow shadow;
+    std::shared_ptr<SnapshotSpillFile> spillFile;
+    bool spillFailed = false;
 };
 
 }  // namespace Tivolanti::Drawings

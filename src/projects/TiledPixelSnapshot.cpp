@@ -2,6 +2,7 @@
 
 #include <lz4.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace Tivolanti::Drawings {
@@ -32,7 +33,32 @@ bool SameTile(std::span<const Color32> a, std::span<const Color32> b, int width,
     return true;
 }
 
+std::atomic<size_t>& LiveBytes() {
+    static std::atomic<size_t> bytes{0};
+    return bytes;
+}
+
 }  // namespace
+
+TiledPixelSnapshot::Tile::~Tile() { LiveBytes() -= compressed.size(); }
+
+size_t TiledPixelSnapshot::LiveTileBytes() { return LiveBytes().load(); }
+
+size_t TiledPixelSnapshot::Spill(const std::shared_ptr<SnapshotSpillFile>& file) const {
+    if (!file) return 0;
+    size_t freed = 0;
+    for (auto& tile : tiles_) {
+        if (!tile || tile->compressed.empty()) continue;
+        auto at = file->Append(tile->compressed);
+        if (!at) break;
+        tile->spill = file;
+        tile->spillOffset = *at;
+        freed += tile->compressed.size();
+        LiveBytes() -= tile->compressed.size();
+        std::vector<uint8_t>().swap(tile->compressed);
+    }
+    return freed;
+}
 
 TiledPixelSnapshot TiledPixelSnapshot::Take(std::span<const Color32> pixels, int width, int height,
                                             const TiledPixelSnapshot* previous,
@@ -63,6 +89,8 @@ TiledPixelSnapshot TiledPixelSnapshot::Take(std::span<const Color32> pixels, int
         auto tile = std::make_shared<Tile>();
         tile->rawBytes = rawBytes;
         tile->compressed.assign(scratch.begin(), scratch.begin() + std::max(0, n));
+        tile->compressedSize = int(tile->compressed.size());
+        LiveBytes() += tile->compressed.size();
         s.tiles_[i] = std::move(tile);
         ++fresh;
     }
@@ -73,11 +101,18 @@ TiledPixelSnapshot TiledPixelSnapshot::Take(std::span<const Color32> pixels, int
 bool TiledPixelSnapshot::RestoreTile(size_t index, std::span<Color32> out) const {
     const Tile* tile = tiles_[index].get();
     if (!tile) return false;
+    std::vector<uint8_t> fromFile;
+    const uint8_t* block = tile->compressed.data();
+    if (tile->compressed.empty() && tile->spill) {
+        fromFile.resize(size_t(tile->compressedSize));
+        if (!tile->spill->Read(tile->spillOffset, fromFile)) return false;
+        block = fromFile.data();
+    }
     const TileRect r = RectOf(index, width_, height_);
     if (tile->rawBytes != r.w * r.h * int(sizeof(Color32))) return false;
     Color32 raw[T * T];
-    const int n = LZ4_decompress_safe(reinterpret_cast<const char*>(tile->compressed.data()),
-                                      reinterpret_cast<char*>(raw), int(tile->compressed.size()), int(sizeof(raw)));
+    const int n = LZ4_decompress_safe(reinterpret_cast<const char*>(block), reinterpret_cast<char*>(raw),
+                                      tile->compressedSize, int(sizeof(raw)));
     if (n != tile->rawBytes) return false;
     for (int y = 0; y < r.h; ++y)
         std::memcpy(out.data() + size_t(r.y0 + y) * size_t(width_) + size_t(r.x0), raw + size_t(y) * size_t(r.w),

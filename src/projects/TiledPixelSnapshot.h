@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "projects/SnapshotSpillFile.h"
 
 namespace Tivolanti::Drawings {
 
@@ -19,8 +20,14 @@ public:
     static constexpr int TileSize = 64;
 
     struct Tile {
-        std::vector<uint8_t> compressed;
+        Tile() = default;
+        Tile(const Tile&) = delete;
+        ~Tile();
+        std::vector<uint8_t> compressed;  // empty once the block went to a spill file
         int rawBytes = 0;
+        int compressedSize = 0;
+        std::shared_ptr<SnapshotSpillFile> spill;
+        int64_t spillOffset = -1;
     };
 
     TiledPixelSnapshot() = default;
@@ -52,9 +59,14 @@ public:
     void CopyChangedTiles(const TiledPixelSnapshot* before, std::span<const Platform::Color32> src,
                           std::vector<Platform::Color32>& dst) const;
 
-    const std::vector<std::shared_ptr<const Tile>>& Tiles() const { return tiles_; }
+    const std::vector<std::shared_ptr<Tile>>& Tiles() const { return tiles_; }
     // Compressed bytes of the blocks, counting each block once per snapshot.
     size_t CompressedBytes() const;
+    // Moves the blocks still in memory to the file; returns the bytes freed.
+    // A block that cannot be written stays in memory.
+    size_t Spill(const std::shared_ptr<SnapshotSpillFile>& file) const;
+    // Compressed bytes of every block in memory, of every snapshot alive.
+    static size_t LiveTileBytes();
     void Clear();
 
 private:
@@ -63,7 +75,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::shared_ptr<const Tile>> tiles_;
+    std::vector<std::shared_ptr<Tile>> tiles_;
 };
 
 }  // namespace Tivolanti::Drawings

@@ -54,11 +54,12 @@ protected:
         ASSERT_EQ(undo->RedoSteps().size(), model.redo.size()) << what;
         ASSERT_TRUE(Live() == model.live) << what << ": the pixels differ from the full-copy rule";
     }
+    void RunRandomOperations(uint32_t seed);
     FullCopyModel model;
 };
 
-TEST_F(ProjectUndoControllerTest, RandomStrokesFillsUndosRedosAndLossesMatchFullCopies) {
-    std::mt19937 rng(7);
+void ProjectUndoControllerTest::RunRandomOperations(uint32_t seed) {
+    std::mt19937 rng(seed);
     int undos = 0, redos = 0, losses = 0;
     for (int op = 0; op < 120; ++op) {
         const uint32_t pick = rng() % 10u;
@@ -102,6 +103,16 @@ TEST_F(ProjectUndoControllerTest, RandomStrokesFillsUndosRedosAndLossesMatchFull
     EXPECT_GT(undos, 10);
     EXPECT_GT(redos, 10);
     EXPECT_GT(losses, 3);
+}
+
+TEST_F(ProjectUndoControllerTest, RandomStrokesFillsUndosRedosAndLossesMatchFullCopies) { RunRandomOperations(7); }
+
+// With a tiny memory budget the blocks of older steps live in the scratch
+// file; every step still comes back exactly.
+TEST_F(ProjectUndoControllerTest, StepsMovedOutOfMemoryComeBackExactly) {
+    undo->snapshotMemoryBudget = 64 * 1024;
+    RunRandomOperations(8);
+    EXPECT_GT(undo->SpilledBytes(), 0u);
 }
 
 TEST_F(ProjectUndoControllerTest, TheEleventhStrokeWithAMaximumOfTenDropsTheOldest) {
