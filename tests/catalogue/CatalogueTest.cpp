@@ -217,9 +217,10 @@ TEST_F(CatalogueTest, CoordinatorFallbacksLookupsPensAndAlbumsThatArrive) {
     // A second album object of a listed name is refused and destroyed.
     SceneObject& loose = SceneObject::Create("first");
     auto& duplicate = loose.AddComponent<Album>();
+    Ref<Album> duplicateRef(&duplicate);
     c.AddAlbum(&duplicate);
     Step();
-    EXPECT_FALSE(IsAlive(&duplicate));
+    EXPECT_FALSE(duplicateRef);
     EXPECT_EQ(c.Albums().size(), 3u);
 
     // Albums that start announce themselves.
@@ -259,10 +260,11 @@ TEST_F(CatalogueTest, TheUserAlbumFollowsTheUserDrawingsFolder) {
     SceneObject* root = user->DrawingsRoot();
     Drawing& a = SceneObject::Create("drawing_0", root).AddComponent<Drawing>();
     Drawing& d = SceneObject::Create("drawing_9", root).AddComponent<Drawing>();
+    Ref<Drawing> aRef(&a), dRef(&d);
     user->ReloadDrawings();
     Step();
-    EXPECT_TRUE(IsAlive(&a));
-    EXPECT_FALSE(IsAlive(&d));
+    EXPECT_TRUE(aRef);
+    EXPECT_FALSE(dRef);
     std::vector<std::string> names;
     for (Drawing* drawing : user->Drawings()) names.push_back(drawing->DrawingName());
     EXPECT_EQ(names, (std::vector<std::string>{"drawing_0", "drawing_1"}));
@@ -279,7 +281,7 @@ TEST_F(CatalogueTest, TheUserAlbumFollowsTheUserDrawingsFolder) {
     EXPECT_FALSE(fs::exists(folder / "drawing_0.png"));
     EXPECT_FALSE(fs::exists(folder / "drawing_0_hd.png"));
     EXPECT_TRUE(fs::exists(folder / "drawing_1.png"));
-    EXPECT_FALSE(IsAlive(&a));
+    EXPECT_FALSE(aRef);
     StepSeconds(0.2f);
     ASSERT_EQ(user->Drawings().size(), 1u);
     EXPECT_EQ(user->Drawings()[0]->DrawingName(), "drawing_1");
