@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -44,7 +47,16 @@ class InstallMarker : public Object {};
 struct OverlayEntry {
     uint64_t id;
     int order;
-    Renderer::OverlayPass pass;
+    Renderer::OverlayPass pass;           // plain passes
+    Renderer::TrackedOverlay tracked;     // passes that say what they changed
+};
+
+// What a camera drew last frame.
+struct CameraRecord {
+    uint64_t hash = 0;
+    uint64_t target = 0;  // instance id of its target
+    RectInt viewport;
+    std::vector<DrawRecord> items;
 };
 
 struct RendererState {
@@ -56,6 +68,13 @@ struct RendererState {
     uint64_t nextOverlayId = 1;
     Renderer::FrameStats stats;
     Ref<Texture2D> particleSprite;
+    std::unordered_map<uint64_t, CameraRecord> cameras;    // by camera instance id
+    std::unordered_map<uint64_t, uint64_t> targetVersions;  // the version each target was left at
+    bool screenHadCamera = false;
+    bool overlaysChanged = true;
+    bool fullRedraw = false;
+    bool screenChanged = false;
+    std::vector<RectInt> screenDamage;
 };
 RendererState& State() {
     static RendererState s;
@@ -100,6 +119,7 @@ struct ViewSetup {
     Camera* camera;
     RasterTarget target;
     RectInt viewport;
+    RectInt clip;  // the part of the viewport drawn now
     Matrix4x4 view, proj, viewProj;
     bool perspective;
     Vector3 position, forward;
@@ -216,7 +236,7 @@ void DrawMesh(const ViewSetup& v, MeshRenderer& renderer, Mesh& mesh, Material& 
 
     DrawState state;
     state.blend = shader->Blend();
-    state.clip = v.viewport;
+    state.clip = v.clip;
     ++stats.drawCalls;
 
     const bool flat = verts.size() == 4 && std::fabs(cv[0].clip.w - cv[1].clip.w) < 1e-5f &&
@@ -262,7 +282,7 @@ void DrawParticles(const ViewSetup& v, ParticleSystem& system, Renderer::FrameSt
     state.blend = shader ? shader->Blend() : BlendMode::Alpha;
     if (state.blend == BlendMode::Copy) state.blend = BlendMode::Alpha;
     state.sample = sample;
-    state.clip = v.viewport;
+    state.clip = v.clip;
     const bool local = system.main.simulationSpace == ParticleSystemSimulationSpace::Local;
     const Matrix4x4 toWorld = local ? system.transform().LocalToWorldMatrix() : Matrix4x4(1.0f);
     const Matrix4x4 toClip = v.viewProj * toWorld;
@@ -292,12 +312,261 @@ struct DrawItem {
     int order = 0;
     float distance = 0;
     size_t sequence = 0;
+    RectInt bounds;  // screen pixels it can touch
 };
 
 bool Visible(const Component& c, int cullingMask) {
     if (!c.IsActiveAndEnabled()) return false;
     const int layer = c.sceneObject().Layer();
     return layer >= 0 && layer < 32 && (cullingMask & (1 << layer)) != 0;
+}
+
+// One camera of a frame: its view, its sorted drawables and their records.
+struct CameraPlan {
+    Camera* camera = nullptr;
+    RenderTexture* targetTexture = nullptr;
+    ViewSetup v;
+    bool clears = false;
+    Color32 clear{};
+    uint64_t hash = 0;
+    std::vector<DrawItem> items;
+    std::vector<DrawRecord> records;
+};
+
+void HashMatrix(DrawHasher& h, const Matrix4x4& m) { h.Bytes(&m, sizeof m); }
+
+// Screen bounds of world-space bounds; the whole viewport when a corner lies behind the camera.
+RectInt ScreenRect(const ViewSetup& v, const Matrix4x4& toClip, const Bounds& b) {
+    Vector3 corners[8];
+    b.Corners(corners);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (auto& c : corners) {
+        const Vector4 clip = toClip * Vector4(c, 1.0f);
+        if (!(clip.w > 1e-6f)) return v.viewport;
+        const Vector3 p = ToScreen(v, clip);
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    return Damage::Intersect(Damage::Cover(Rect(x0, y0, x1 - x0, y1 - y0), 2), v.viewport);
+}
+
+// Where a particle lands on screen (false when it is not drawn); as DrawParticles draws it.
+bool ParticleRect(const ViewSetup& v, const Matrix4x4& toClip, float tanHalf, const ParticleSystem::Particle& p,
+                  Rect& out) {
+    const Vector4 clip = toClip * Vector4(p.position, 1.0f);
+    if (clip.w <= 0 || clip.z < 0 || clip.z > clip.w) return false;
+    const Vector3 s = ToScreen(v, clip);
+    const float vh = static_cast<float>(v.viewport.height);
+    const Camera& cam = *v.camera;
+    const float pixels =
+        v.perspective ? p.size / (2.0f * clip.w * tanHalf) * vh : p.size / (2.0f * cam.orthographicSize) * vh;
+    if (!(pixels > 0)) return false;
+    out = Rect(s.x - pixels * 0.5f, s.y - pixels * 0.5f, pixels, pixels);
+    return true;
+}
+
+DrawRecord MeshRecord(const ViewSetup& v, const DrawItem& item) {
+    MeshRenderer& r = *item.mesh;
+    Mesh& mesh = *r.GetComponent<MeshFilter>()->mesh;
+    Material& material = *item.material;
+    const Matrix4x4 mvp = v.viewProj * r.transform().LocalToWorldMatrix();
+    DrawRecord rec;
+    rec.key = r.InstanceId();
+    rec.bounds = item.bounds;
+    DrawHasher h;
+    h.Add(uint8_t(1));
+    HashMatrix(h, mvp);
+    h.Add(mesh.InstanceId());
+    h.Add(mesh.Version());
+    h.Add(material.InstanceId());
+    h.Add(material.Version());
+    Shader* shader = material.shader();
+    h.Add(shader ? shader->InstanceId() : 0);
+    // Screen points of the vertices, for mapping texels to pixels.
+    const auto& verts = mesh.vertices();
+    const auto& tris = mesh.triangles();
+    std::vector<Vector2> screen;
+    bool flatMap = !v.perspective && tris.size() <= 6 * 16;
+    if (flatMap) {
+        screen.resize(verts.size());
+        for (size_t i = 0; i < verts.size() && flatMap; ++i) {
+            const Vector4 c = mvp * Vector4(verts[i], 1.0f);
+            if (!(c.w > 1e-6f)) flatMap = false;
+            const Vector3 p = ToScreen(v, c);
+            screen[i] = {p.x, p.y};
+        }
+    }
+    material.ForEachTexture([&](std::string_view name, Texture* t, Vector2 offset, Vector2 scale) {
+        h.Add(t->InstanceId());
+        const float margin = shader ? shader->UVTextureMargin(name) : -1.0f;
+        const size_t first = rec.textures.size();
+        if (margin >= 0 && flatMap) {
+            const Vector2 size(float(t->width()), float(t->height()));
+            for (size_t k = 0; k + 2 < tris.size(); k += 3) {
+                Vector2 tx[3], sx[3];
+                float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+                for (int j = 0; j < 3; ++j) {
+                    const int vi = tris[k + size_t(j)];
+                    tx[j] = (mesh.UVAt(vi) * scale + offset) * size;
+                    sx[j] = screen[size_t(vi)];
+                    x0 = std::min(x0, sx[j].x), y0 = std::min(y0, sx[j].y);
+                    x1 = std::max(x1, sx[j].x), y1 = std::max(y1, sx[j].y);
+                }
+                const RectInt tri =
+                    Damage::Intersect(Damage::Cover(Rect(x0, y0, x1 - x0, y1 - y0), 2), item.bounds);
+                rec.textures.push_back(Damage::AffineUse(t, tx, sx, tri, margin));
+            }
+        }
+        if (rec.textures.size() == first) {
+            TextureUse use;
+            use.texture = t;
+            use.screen = item.bounds;
+            rec.textures.push_back(use);
+        }
+        for (size_t k = first; k < rec.textures.size(); ++k) rec.textures[k].version = t->Version();
+    });
+    rec.hash = h.value;
+    return rec;
+}
+
+DrawRecord ParticleRecord(const ViewSetup& v, const DrawItem& item) {
+    ParticleSystem& system = *item.particles;
+    DrawRecord rec;
+    rec.key = system.InstanceId();
+    DrawHasher h;
+    h.Add(uint8_t(2));
+    Material* material = system.material.Get();
+    h.Add(material ? material->InstanceId() : 0);
+    h.Add(material ? material->Version() : 0);
+    const bool local = system.main.simulationSpace == ParticleSystemSimulationSpace::Local;
+    const Matrix4x4 toClip = v.viewProj * (local ? system.transform().LocalToWorldMatrix() : Matrix4x4(1.0f));
+    HashMatrix(h, toClip);
+    const float tanHalf = std::tan(v.camera->fieldOfView * 0.5f * Mathf::Deg2Rad);
+    for (const auto& p : system.Particles()) {
+        h.Add(p.position);
+        h.Add(p.size);
+        h.Add(p.color);
+        Rect r;
+        if (!ParticleRect(v, toClip, tanHalf, p, r)) continue;
+        const RectInt px = Damage::Intersect(Damage::Cover(r, 1), v.viewport);
+        if (px.Empty()) continue;
+        rec.pieces.push_back(px);
+        rec.bounds = Damage::Union(rec.bounds, px);
+    }
+    if (rec.pieces.size() > 256) rec.pieces.clear();  // the bounds then
+    if (Texture* t = material ? material->mainTexture() : nullptr) {
+        h.Add(t->InstanceId());
+        TextureUse use;
+        use.texture = t;
+        use.version = t->Version();
+        use.screen = rec.bounds;
+        rec.textures.push_back(use);
+    }
+    rec.hash = h.value;
+    return rec;
+}
+
+bool PlanCamera(Camera& camera, CameraPlan& plan) {
+    auto& s = State();
+    RenderTexture& targetTexture = camera.ActiveTarget();
+    RasterTarget target = Graphics::TargetOf(targetTexture);
+    if (!target.Valid()) {
+        LogError("Camera " + camera.sceneObject().Name() + ": its target cannot be created");
+        return false;
+    }
+    plan.camera = &camera;
+    plan.targetTexture = &targetTexture;
+    ViewSetup& v = plan.v;
+    v.camera = &camera;
+    v.target = target;
+    v.viewport = ViewportPixels(camera, targetTexture);
+    v.clip = v.viewport;
+    v.view = camera.worldToCameraMatrix();
+    v.proj = camera.projectionMatrix();
+    v.viewProj = v.proj * v.view;
+    v.perspective = !camera.orthographic;
+    v.position = camera.transform().position();
+    v.forward = camera.transform().forward();
+    plan.clears = camera.clearFlags == CameraClearFlags::SolidColor || camera.clearFlags == CameraClearFlags::Skybox;
+    plan.clear = camera.backgroundColor.ToColor32();
+    // The window shows no alpha; an opaque screen also keeps every later
+    // blend on the fast path.
+    if (&targetTexture == &Renderer::ScreenTarget()) plan.clear.a = 255;
+
+    DrawHasher ch;
+    HashMatrix(ch, v.viewProj);
+    ch.Add(v.viewport);
+    ch.Add(plan.clears);
+    ch.Add(plan.clear);
+    ch.Add(v.perspective);
+    ch.Add(camera.fieldOfView);
+    ch.Add(camera.orthographicSize);
+    ch.Add(targetTexture.InstanceId());
+    plan.hash = ch.value;
+    if (v.viewport.Empty()) return true;
+
+    auto& items = plan.items;
+    auto distanceTo = [&](Vector3 p) {
+        return v.perspective ? glm::length(p - v.position) : glm::dot(p - v.position, v.forward);
+    };
+    for (MeshRenderer* r : Detail::EnabledMeshRenderers().Items()) {
+        if (!Visible(*r, camera.cullingMask)) continue;
+        auto* filter = r->GetComponent<MeshFilter>();
+        Mesh* mesh = filter ? filter->mesh.Get() : nullptr;
+        Material* material = r->sharedMaterial();
+        if (!mesh || !material || mesh->triangles().empty()) continue;
+        const Bounds b = r->bounds();
+        if (Culled(v, b)) {
+            ++s.stats.culled;
+            continue;
+        }
+        DrawItem item{r,           nullptr, material, material->renderQueue(), r->sortingOrder, distanceTo(b.center),
+                      items.size(), {}};
+        item.bounds = ScreenRect(v, v.viewProj * r->transform().LocalToWorldMatrix(), mesh->bounds());
+        items.push_back(item);
+    }
+    for (ParticleSystem* p : Detail::EnabledParticleSystems().Items()) {
+        if (!Visible(*p, camera.cullingMask) || p->particleCount() == 0) continue;
+        Material* material = p->material.Get();
+        const int queue =
+            material ? std::max(material->renderQueue(), RenderQueue::Transparent) : RenderQueue::Transparent;
+        items.push_back(
+            {nullptr, p, material, queue, p->sortingOrder, distanceTo(p->transform().position()), items.size(), {}});
+    }
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        const bool ta = IsTransparentQueue(a.queue), tb = IsTransparentQueue(b.queue);
+        if (ta != tb) return tb;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.distance != b.distance) return a.distance > b.distance;
+        return a.sequence < b.sequence;
+    });
+    plan.records.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        plan.records.push_back(items[i].mesh ? MeshRecord(v, items[i]) : ParticleRecord(v, items[i]));
+        items[i].bounds = plan.records.back().bounds;
+    }
+    return true;
+}
+
+// Clears and draws the plan's camera inside `clip` only.
+void DrawPlan(CameraPlan& plan, const RectInt& clip) {
+    auto& s = State();
+    ViewSetup& v = plan.v;
+    v.clip = Damage::Intersect(v.viewport, clip);
+    if (v.clip.Empty()) return;
+    if (plan.clears) Raster::Clear(v.target, plan.clear, &v.clip);
+    for (auto& item : plan.items) {
+        if (!Damage::Overlaps(item.bounds, v.clip)) continue;
+        if (item.mesh)
+            DrawMesh(v, *item.mesh, *item.mesh->GetComponent<MeshFilter>()->mesh, *item.material, s.stats);
+        else
+            DrawParticles(v, *item.particles, s.stats);
+    }
+}
+
+bool FullRedrawFromEnvironment() {
+    const char* v = std::getenv("TIVOLANTI_FULL_REDRAW");
+    return v && *v && std::string_view(v) != "0";
 }
 
 }  // namespace
@@ -309,6 +578,8 @@ void Renderer::Install(Engine& engine) {
     AssetRegistry::SetPinned(marker, true);
     s.marker = marker;
     s.engine = &engine;
+    if (FullRedrawFromEnvironment()) s.fullRedraw = true;
+    InvalidateAll();
     engine.AddHook(Engine::Phase::Render, [] { RenderFrame(); });
 }
 
@@ -347,13 +618,38 @@ uint64_t Renderer::AddOverlayPass(OverlayPass pass, int order) {
     const uint64_t id = s.nextOverlayId++;
     auto at = std::upper_bound(s.overlays.begin(), s.overlays.end(), order,
                                [](int o, const OverlayEntry& e) { return o < e.order; });
-    s.overlays.insert(at, OverlayEntry{id, order, std::move(pass)});
+    s.overlays.insert(at, OverlayEntry{id, order, std::move(pass), {}});
+    s.overlaysChanged = true;
+    return id;
+}
+
+uint64_t Renderer::AddOverlayPass(TrackedOverlay pass, int order) {
+    auto& s = State();
+    const uint64_t id = s.nextOverlayId++;
+    auto at = std::upper_bound(s.overlays.begin(), s.overlays.end(), order,
+                               [](int o, const OverlayEntry& e) { return o < e.order; });
+    s.overlays.insert(at, OverlayEntry{id, order, {}, std::move(pass)});
+    s.overlaysChanged = true;
     return id;
 }
 
 void Renderer::RemoveOverlayPass(uint64_t id) {
     std::erase_if(State().overlays, [&](const OverlayEntry& e) { return e.id == id; });
+    State().overlaysChanged = true;
 }
+
+void Renderer::SetFullRedraw(bool on) { State().fullRedraw = on; }
+bool Renderer::FullRedraw() { return State().fullRedraw; }
+
+void Renderer::InvalidateAll() {
+    auto& s = State();
+    s.cameras.clear();
+    s.targetVersions.clear();
+    s.overlaysChanged = true;
+}
+
+bool Renderer::ScreenChanged() { return State().screenChanged; }
+const std::vector<RectInt>& Renderer::ScreenDamage() { return State().screenDamage; }
 
 const Renderer::FrameStats& Renderer::Stats() { return State().stats; }
 
@@ -365,88 +661,119 @@ void Renderer::RenderFrame() {
 
     std::vector<Camera*> cameras = Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    bool screenDrawn = false;
-    for (Camera* c : cameras) {
-        screenDrawn |= !c->targetTexture;
-        RenderCamera(*c);
-    }
-    if (!screenDrawn) screen.Clear({0, 0, 0, 255});
 
+    // What every target needs drawn, in the order targets are first drawn.
+    struct TargetDamage {
+        RenderTexture* texture;
+        DamageRegion damage;
+        std::vector<RectInt> rects;
+    };
+    std::vector<TargetDamage> targets;
+    auto targetOf = [&](RenderTexture* t) -> TargetDamage& {
+        for (auto& d : targets)
+            if (d.texture == t) return d;
+        TargetDamage d{t, DamageRegion({0, 0, t->width(), t->height()}), {}};
+        // Written by someone else since the last frame (or new): all of it.
+        auto it = s.targetVersions.find(t->InstanceId());
+        if (s.fullRedraw || it == s.targetVersions.end() || it->second != t->Version()) d.damage.AddAll();
+        targets.push_back(std::move(d));
+        return targets.back();
+    };
+    // Texels of a target drawn earlier in this frame, for cameras that show it.
+    auto pending = [&](const Texture* t) -> RectInt {
+        for (auto& d : targets)
+            if (d.texture == t && d.texture != &screen) return d.damage.Union();
+        return {};
+    };
+
+    std::vector<CameraPlan> plans;
+    plans.reserve(cameras.size());
+    std::unordered_map<uint64_t, CameraRecord> records;
+    bool screenHasCamera = false;
+    for (Camera* c : cameras) {
+        CameraPlan plan;
+        if (!PlanCamera(*c, plan)) continue;
+        const bool first = std::none_of(targets.begin(), targets.end(),
+                                        [&](const TargetDamage& d) { return d.texture == plan.targetTexture; });
+        TargetDamage& td = targetOf(plan.targetTexture);
+        // A target whose first camera keeps the old pixels builds on every
+        // earlier frame: only a whole redraw matches a whole redraw.
+        if (first && !plan.clears) td.damage.AddAll();
+        screenHasCamera |= plan.targetTexture == &screen;
+        auto prev = s.cameras.find(c->InstanceId());
+        if (prev == s.cameras.end() || prev->second.hash != plan.hash || prev->second.target != plan.targetTexture->InstanceId()) {
+            if (prev != s.cameras.end() && prev->second.target == plan.targetTexture->InstanceId())
+                td.damage.Add(prev->second.viewport);
+            td.damage.Add(plan.v.viewport);
+        } else {
+            Damage::Diff(prev->second.items, plan.records, td.damage, pending);
+        }
+        records[c->InstanceId()] = {plan.hash, plan.targetTexture->InstanceId(), plan.v.viewport,
+                                    std::move(plan.records)};
+        plan.records.clear();
+        plans.push_back(std::move(plan));
+    }
+    // Cameras gone since the last frame leave their viewport to redraw.
+    for (auto& [id, rec] : s.cameras) {
+        if (records.count(id)) continue;
+        for (auto& d : targets)
+            if (d.texture->InstanceId() == rec.target) d.damage.Add(rec.viewport);
+        if (rec.target == screen.InstanceId()) targetOf(&screen).damage.Add(rec.viewport);
+    }
+    TargetDamage& sd = targetOf(&screen);
+    if (screenHasCamera != s.screenHadCamera || s.overlaysChanged) sd.damage.AddAll();
     auto overlays = s.overlays;  // a pass may add or remove passes
-    for (auto& o : overlays) o.pass(screen);
-    screen.MarkModified();
+    for (auto& o : overlays) {
+        if (o.pass)
+            sd.damage.AddAll();
+        else if (o.tracked.collect)
+            o.tracked.collect(sd.damage, pending);
+    }
+
+    for (auto& d : targets) d.rects = d.damage.Rects();
+    auto rectsOf = [&](RenderTexture* t) -> const std::vector<RectInt>& {
+        for (auto& d : targets)
+            if (d.texture == t) return d.rects;
+        static const std::vector<RectInt> none;
+        return none;
+    };
+    const std::vector<RectInt>& screenRects = rectsOf(&screen);
+    for (auto& plan : plans) {
+        const auto& rects = rectsOf(plan.targetTexture);
+        if (rects.empty()) continue;
+        ++s.stats.cameras;
+        for (const RectInt& r : rects) DrawPlan(plan, r);
+    }
+    if (!screenHasCamera)
+        for (const RectInt& r : screenRects) Raster::Clear(Graphics::TargetOf(screen), {0, 0, 0, 255}, &r);
+    for (auto& o : overlays) {
+        if (o.pass) {
+            o.pass(screen);
+        } else if (o.tracked.draw) {
+            for (const RectInt& r : screenRects) o.tracked.draw(screen, r);
+        }
+    }
+
+    s.stats.damageRects = static_cast<int>(screenRects.size());
+    for (const RectInt& r : screenRects) s.stats.damagePixels += int64_t(r.width) * r.height;
+    s.screenChanged = !screenRects.empty();
+    s.screenDamage = screenRects;
+    for (auto& d : targets) {
+        if (!d.rects.empty()) d.texture->MarkModified(d.damage.Union());
+        s.targetVersions[d.texture->InstanceId()] = d.texture->Version();
+    }
+    s.cameras = std::move(records);
+    s.screenHadCamera = screenHasCamera;
+    s.overlaysChanged = false;
 }
 
 void Renderer::RenderCamera(Camera& camera) {
     auto& s = State();
-    RenderTexture& targetTexture = camera.ActiveTarget();
-    RasterTarget target = Graphics::TargetOf(targetTexture);
-    if (!target.Valid()) {
-        LogError("Camera " + camera.sceneObject().Name() + ": its target cannot be created");
-        return;
-    }
+    CameraPlan plan;
+    if (!PlanCamera(camera, plan)) return;
     ++s.stats.cameras;
-    ViewSetup v;
-    v.camera = &camera;
-    v.target = target;
-    v.viewport = ViewportPixels(camera, targetTexture);
-    v.view = camera.worldToCameraMatrix();
-    v.proj = camera.projectionMatrix();
-    v.viewProj = v.proj * v.view;
-    v.perspective = !camera.orthographic;
-    v.position = camera.transform().position();
-    v.forward = camera.transform().forward();
-
-    if (camera.clearFlags == CameraClearFlags::SolidColor || camera.clearFlags == CameraClearFlags::Skybox) {
-        Color32 clear = camera.backgroundColor.ToColor32();
-        // The window shows no alpha; an opaque screen also keeps every later
-        // blend on the fast path.
-        if (&targetTexture == &ScreenTarget()) clear.a = 255;
-        Raster::Clear(target, clear, &v.viewport);
-    }
-    if (v.viewport.Empty()) return;
-
-    std::vector<DrawItem> items;
-    auto distanceTo = [&](Vector3 p) {
-        return v.perspective ? glm::length(p - v.position) : glm::dot(p - v.position, v.forward);
-    };
-    for (MeshRenderer* r : Detail::EnabledMeshRenderers().Items()) {
-        if (!Visible(*r, camera.cullingMask)) continue;
-        auto* filter = r->GetComponent<MeshFilter>();
-        Mesh* mesh = filter ? filter->mesh.Get() : nullptr;
-        Material* material = r->sharedMaterial();
-        if (!mesh || !material || mesh->triangles().empty()) continue;
-        const Bounds b = r->bounds();
-        if (Culled(v, b)) {
-            ++s.stats.culled;
-            continue;
-        }
-        items.push_back(
-            {r, nullptr, material, material->renderQueue(), r->sortingOrder, distanceTo(b.center), items.size()});
-    }
-    for (ParticleSystem* p : Detail::EnabledParticleSystems().Items()) {
-        if (!Visible(*p, camera.cullingMask) || p->particleCount() == 0) continue;
-        Material* material = p->material.Get();
-        const int queue =
-            material ? std::max(material->renderQueue(), RenderQueue::Transparent) : RenderQueue::Transparent;
-        items.push_back(
-            {nullptr, p, material, queue, p->sortingOrder, distanceTo(p->transform().position()), items.size()});
-    }
-    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-        const bool ta = IsTransparentQueue(a.queue), tb = IsTransparentQueue(b.queue);
-        if (ta != tb) return tb;
-        if (a.order != b.order) return a.order < b.order;
-        if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.distance != b.distance) return a.distance > b.distance;
-        return a.sequence < b.sequence;
-    });
-    for (auto& item : items) {
-        if (item.mesh)
-            DrawMesh(v, *item.mesh, *item.mesh->GetComponent<MeshFilter>()->mesh, *item.material, s.stats);
-        else
-            DrawParticles(v, *item.particles, s.stats);
-    }
-    targetTexture.MarkModified();
+    DrawPlan(plan, plan.v.viewport);
+    plan.targetTexture->MarkModified(plan.v.viewport);
 }
 
 }  // namespace Platform

@@ -103,6 +103,12 @@ struct ShaderDescription {
     QuadBinder quad;  // optional, see TexturedQuad
     BlendMode blend = BlendMode::Copy;
     int renderQueue = RenderQueue::Geometry;
+    // Texture properties read only at the fragment's own UV (through the
+    // property's offset and scale), with how many texels around it a sample
+    // reaches. A write to such a texture redraws only the screen pixels that
+    // show the written texels; a write to any other texture redraws the whole
+    // drawable. A shader with a quad binder reads "_MainTex" so (1 texel).
+    std::vector<std::pair<std::string, float>> uvTextures;
 };
 
 class Shader : public Object {
@@ -125,6 +131,9 @@ public:
     int renderQueue() const { return desc_.renderQueue; }
     const std::vector<ShaderProperty>& Properties() const { return desc_.properties; }
     const ShaderProperty* FindProperty(std::string_view name) const;
+    // How far around its UV a fragment reads the texture property; negative
+    // when the shader does not say it reads the texture at its UV.
+    float UVTextureMargin(std::string_view property) const;
     bool HasProperty(std::string_view name) const { return FindProperty(name) != nullptr; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/Engine.h"
 #include "platform/graphics/RenderTexture.h"
@@ -226,6 +227,76 @@ void Canvas::Draw(RenderTexture& target) {
     Walker::WalkCanvas(*this, ctx, visit);
 }
 
+namespace {
+// What the graphics drew at the last collection, and where.
+struct UIFrameRecords {
+    std::vector<DrawRecord> records;
+    std::unordered_map<uint64_t, RectInt> bounds;
+};
+UIFrameRecords& LastRecords() {
+    static UIFrameRecords records;
+    return records;
+}
+
+UIDrawContext ContextFor(Canvas& canvas, RenderTexture& target) {
+    UIDrawContext ctx;
+    ctx.target.pixels = target.Pixels().data();
+    ctx.target.width = target.width();
+    ctx.target.height = target.height();
+    ctx.target.stride = target.width();
+    ctx.canvasScale = canvas.rootCanvas()->scaleFactor();
+    return ctx;
+}
+}  // namespace
+
+void Canvas::CollectDamage(DamageRegion& damage, const std::function<RectInt(const Texture*)>& pending) {
+    RenderTexture& target = Renderer::ScreenTarget();
+    if (!target.IsCreated() && !target.Create()) return;
+    UpdateCanvases(Vector2(float(target.width()), float(target.height())));
+    UIFrameRecords now;
+    for (Canvas* c : SortedCanvases()) {
+        UIDrawContext ctx = ContextFor(*c, target);
+        // Recording draws nothing: a graphic that wrote pixels past its context would show it.
+        ctx.target = {};
+        auto visit = [&](Graphic& g, const UIDrawContext& gc, const Matrix4x4& m, bool) {
+            if (gc.alpha <= 0) return;
+            UIDrawRecorder recorder;
+            UIDrawContext rc = gc;
+            rc.recorder = &recorder;
+            Detail::ActiveRecorder() = &recorder;
+            g.Draw(rc, m);
+            Detail::ActiveRecorder() = nullptr;
+            if (!recorder.drew || recorder.bounds.Empty()) return;
+            DrawRecord r;
+            r.key = g.InstanceId();
+            r.hash = recorder.hash.value;
+            r.bounds = recorder.bounds;
+            r.textures = std::move(recorder.textures);
+            now.bounds[r.key] = r.bounds;
+            now.records.push_back(std::move(r));
+        };
+        Walker::WalkCanvas(*c, ctx, visit);
+    }
+    Damage::Diff(LastRecords().records, now.records, damage, pending);
+    LastRecords() = std::move(now);
+}
+
+void Canvas::DrawClipped(RenderTexture& target, const RectInt& clip) {
+    if (!target.IsCreated()) return;
+    const auto& bounds = LastRecords().bounds;
+    for (Canvas* c : SortedCanvases()) {
+        UIDrawContext ctx = ContextFor(*c, target);
+        ctx.clip = clip;
+        auto visit = [&](Graphic& g, const UIDrawContext& gc, const Matrix4x4& m, bool) {
+            if (gc.alpha <= 0) return;
+            auto it = bounds.find(g.InstanceId());
+            if (it == bounds.end() || !Damage::Overlaps(it->second, clip)) return;
+            g.Draw(gc, m);
+        };
+        Walker::WalkCanvas(*c, ctx, visit);
+    }
+}
+
 std::vector<Detail::GraphicHit> Detail::RaycastGraphics(Vector2 p) {
     std::vector<GraphicHit> hits;
     int depth = 0;
@@ -258,7 +329,11 @@ void Detail::EnsureUIInstalled() {
     if (!Registry().overlayAdded) {
         // The pass list outlives engines: one pass serves them all.
         Registry().overlayAdded = true;
-        Renderer::AddOverlayPass([](RenderTexture& screen) { Canvas::DrawAll(screen); });
+        Renderer::AddOverlayPass(Renderer::TrackedOverlay{
+            [](DamageRegion& damage, const std::function<RectInt(const Texture*)>& pending) {
+                Canvas::CollectDamage(damage, pending);
+            },
+            [](RenderTexture& screen, const RectInt& clip) { Canvas::DrawClipped(screen, clip); }});
     }
     // Layout is settled once per frame before anything draws, so positions
     // read after a frame are those on screen.

@@ -85,7 +85,7 @@ void Text::DrawQuads(const UIDrawContext& ctx, const Matrix4x4& m, Vector2 offse
         for (const GlyphQuad& q : lay.quads) {
             Rect dst(ox + float(q.x), oy + float(q.y), float(q.width), float(q.height));
             Rect uv(float(q.atlasX) / aw, float(q.atlasY) / ah, float(q.width) / aw, float(q.height) / ah);
-            Raster::DrawQuad(ctx.target, dst, atlas, uv, st);
+            ctx.DirectQuad(dst, atlas, uv, st);
         }
         return;
     }
