@@ -183,10 +183,19 @@ int ClipNearFar(const ClipVertex in[3], ClipVertex out[5]) {
 
 // An axis-aligned rectangle on screen with UVs that follow its axes: drawn
 // as one Raster quad when the shader allows it.
+// A drawable's shader bound to its material once per frame, however many
+// damaged rectangles it is drawn in.
+struct Binding {
+    bool quadBound = false, programBound = false;
+    TexturedQuad quad;
+    FragmentProgram program;
+};
+
 bool TryDrawQuad(const ViewSetup& v, const Shader& shader, const Material& material, const ClipVertex (&q)[4],
-                 const DrawState& base, Renderer::FrameStats& stats) {
+                 const DrawState& base, Renderer::FrameStats& stats, Binding& binding) {
     if (!shader.Quad()) return false;
-    const TexturedQuad tq = shader.Quad()(material, nullptr);
+    if (!binding.quadBound) binding.quad = shader.Quad()(material, nullptr), binding.quadBound = true;
+    const TexturedQuad& tq = binding.quad;
     Vector3 s[4];
     for (int i = 0; i < 4; ++i) {
         if (q[i].clip.w <= 0 || q[i].clip.z < 0 || q[i].clip.z > q[i].clip.w) return false;
@@ -224,7 +233,8 @@ bool TryDrawQuad(const ViewSetup& v, const Shader& shader, const Material& mater
     return true;
 }
 
-void DrawMesh(const ViewSetup& v, MeshRenderer& renderer, Mesh& mesh, Material& material, Renderer::FrameStats& stats) {
+void DrawMesh(const ViewSetup& v, MeshRenderer& renderer, Mesh& mesh, Material& material, Renderer::FrameStats& stats,
+              Binding& binding) {
     Shader* shader = material.shader();
     if (!shader || (!shader->Fragment() && !shader->Quad())) return;
     const Matrix4x4 mvp = v.viewProj * renderer.transform().LocalToWorldMatrix();
@@ -243,10 +253,11 @@ void DrawMesh(const ViewSetup& v, MeshRenderer& renderer, Mesh& mesh, Material& 
                       std::fabs(cv[0].clip.w - cv[2].clip.w) < 1e-5f && std::fabs(cv[0].clip.w - cv[3].clip.w) < 1e-5f;
     if (flat && tris.size() == 6) {
         const ClipVertex q[4] = {cv[0], cv[1], cv[2], cv[3]};
-        if (TryDrawQuad(v, *shader, material, q, state, stats)) return;
+        if (TryDrawQuad(v, *shader, material, q, state, stats, binding)) return;
     }
     if (!shader->Fragment()) return;
-    FragmentProgram program = shader->Fragment()(material, nullptr);
+    if (!binding.programBound) binding.program = shader->Fragment()(material, nullptr), binding.programBound = true;
+    const FragmentProgram& program = binding.program;
     if (!program) return;
     for (size_t t = 0; t + 2 < tris.size(); t += 3) {
         const ClipVertex in[3] = {cv[size_t(tris[t])], cv[size_t(tris[t + 1])], cv[size_t(tris[t + 2])]};
@@ -313,6 +324,8 @@ struct DrawItem {
     float distance = 0;
     size_t sequence = 0;
     RectInt bounds;  // screen pixels it can touch
+    Mesh* meshData = nullptr;
+    Binding binding;
 };
 
 bool Visible(const Component& c, int cullingMask) {
@@ -366,7 +379,7 @@ bool ParticleRect(const ViewSetup& v, const Matrix4x4& toClip, float tanHalf, co
 
 DrawRecord MeshRecord(const ViewSetup& v, const DrawItem& item) {
     MeshRenderer& r = *item.mesh;
-    Mesh& mesh = *r.GetComponent<MeshFilter>()->mesh;
+    Mesh& mesh = *item.meshData;
     Material& material = *item.material;
     const Matrix4x4 mvp = v.viewProj * r.transform().LocalToWorldMatrix();
     DrawRecord rec;
@@ -520,7 +533,7 @@ bool PlanCamera(Camera& camera, CameraPlan& plan) {
             continue;
         }
         DrawItem item{r,           nullptr, material, material->renderQueue(), r->sortingOrder, distanceTo(b.center),
-                      items.size(), {}};
+                      items.size(), {}, mesh, {}};
         item.bounds = ScreenRect(v, v.viewProj * r->transform().LocalToWorldMatrix(), mesh->bounds());
         items.push_back(item);
     }
@@ -530,7 +543,7 @@ bool PlanCamera(Camera& camera, CameraPlan& plan) {
         const int queue =
             material ? std::max(material->renderQueue(), RenderQueue::Transparent) : RenderQueue::Transparent;
         items.push_back(
-            {nullptr, p, material, queue, p->sortingOrder, distanceTo(p->transform().position()), items.size(), {}});
+            {nullptr, p, material, queue, p->sortingOrder, distanceTo(p->transform().position()), items.size(), {}, nullptr, {}});
     }
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         const bool ta = IsTransparentQueue(a.queue), tb = IsTransparentQueue(b.queue);
@@ -558,7 +571,7 @@ void DrawPlan(CameraPlan& plan, const RectInt& clip) {
     for (auto& item : plan.items) {
         if (!Damage::Overlaps(item.bounds, v.clip)) continue;
         if (item.mesh)
-            DrawMesh(v, *item.mesh, *item.mesh->GetComponent<MeshFilter>()->mesh, *item.material, s.stats);
+            DrawMesh(v, *item.mesh, *item.meshData, *item.material, s.stats, item.binding);
         else
             DrawParticles(v, *item.particles, s.stats);
     }
