@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/AudioSettings.h"
+#include "platform/backend/Application.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/graphics/RenderTexture.h"
@@ -17,6 +18,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/storage/File.h"
 #include "scenes/DemoScene.h"
 #include "scenes/PaintDemoScene.h"
 #include "support/EngineFixture.h"
@@ -174,6 +176,53 @@ TEST_F(IncrementalRedrawTest, DemoButtonsParticlesScrollingAndPainting) {
     input.Tap(ScreenOfObject("Red"));
     input.Drag({ScreenOfDrawing({0.1f, 0.5f}), ScreenOfDrawing({0.9f, 0.5f})}, 30);
     input.Step(5);
+}
+
+// The program's own way: a headless run that pours and then sits idle
+// writes the same pictures as one that draws every frame whole.
+TEST(IncrementalRedrawRunTest, ScreenshotsEqualThoseOfWholeRedraws) {
+    TestSupport::TempDir dir;
+    const std::string script = (dir.Path() / "pour.script").string();
+    const std::string lines =
+        "at 20 tap 550 220\nat 40 tap 1181 168\nat 45 drag 150 160 950 160 40\nat 100 screenshot " +
+        (dir.Path() / "mid.png").string() + "\n";
+    ASSERT_TRUE(File::WriteAllBytes(script, std::vector<uint8_t>(lines.begin(), lines.end())));
+    const char* content = std::getenv("TIVOLANTI_CONTENT_DIR");
+    auto run = [&](bool whole) {
+        const std::string name = whole ? "whole" : "tracked";
+        std::vector<std::string> args = {"--headless", "--scene", "PaintDemo", "--frames", "140", "--input-script",
+                                         script, "--screenshot", (dir.Path() / (name + ".png")).string(),
+                                         "--data-dir", (dir.Path() / "data").string(), "--cache-dir",
+                                         (dir.Path() / "cache").string(), "--content-dir",
+                                         content ? content : TIVOLANTI_DEFAULT_CONTENT_DIR};
+        if (whole) args.push_back("--full-redraw");
+        std::string error;
+        auto options = Application::ParseCommandLine(args, &error);
+        EXPECT_TRUE(options) << error;
+        if (!options) return std::make_pair(std::vector<uint8_t>{}, std::vector<uint8_t>{});
+        EXPECT_EQ(options->fullRedraw, whole);
+        {
+            Application app(*options);
+            EXPECT_TRUE(app.Boot(
+                [] {
+                    Tivolanti::Scenes::RegisterDemoScene();
+                    Tivolanti::Scenes::RegisterPaintDemoScene();
+                },
+                Tivolanti::Scenes::DemoSceneName));
+            EXPECT_EQ(Renderer::FullRedraw(), whole);
+            EXPECT_EQ(app.Run(), 0);
+        }
+        auto last = File::ReadAllBytes((dir.Path() / (name + ".png")).string());
+        auto mid = File::ReadAllBytes((dir.Path() / "mid.png").string());
+        EXPECT_TRUE(last && mid);
+        return std::make_pair(last ? *last : std::vector<uint8_t>{}, mid ? *mid : std::vector<uint8_t>{});
+    };
+    const auto tracked = run(false);
+    const auto whole = run(true);
+    Renderer::SetFullRedraw(false);
+    ASSERT_FALSE(tracked.first.empty());
+    EXPECT_TRUE(tracked.first == whole.first) << "the last frame, after 40 idle frames";
+    EXPECT_TRUE(tracked.second == whole.second) << "a picture taken right after the pour";
 }
 
 }  // namespace

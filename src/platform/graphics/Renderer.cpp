@@ -591,7 +591,7 @@ void Renderer::Install(Engine& engine) {
     AssetRegistry::SetPinned(marker, true);
     s.marker = marker;
     s.engine = &engine;
-    if (FullRedrawFromEnvironment()) s.fullRedraw = true;
+    s.fullRedraw = FullRedrawFromEnvironment();
     InvalidateAll();
     engine.AddHook(Engine::Phase::Render, [] { RenderFrame(); });
 }
