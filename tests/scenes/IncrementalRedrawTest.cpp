@@ -103,7 +103,9 @@ protected:
         ASSERT_GT(frames_, 0);
         // Damage tracking drew much less than every frame whole, and some frames not at all.
         EXPECT_LT(drawn_, int64_t(frames_) * size.x * size.y / 2);
-        if (someFramesIdle) EXPECT_GT(idle_, 0);
+        if (someFramesIdle) {
+            EXPECT_GT(idle_, 0);
+        }
     }
 
     ScriptedInput input;

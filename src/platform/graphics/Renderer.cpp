@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -59,6 +62,29 @@ struct CameraRecord {
     std::vector<DrawRecord> items;
 };
 
+// The fragment colours of one drawable under one camera, kept between frames
+// for shaders that allow it (Shader::CachesFragments).
+struct FragmentCache {
+    uint64_t hash = 0;
+    RectInt area;
+    std::vector<Color32> colors;
+    std::vector<uint8_t> valid;     // per pixel of `area`
+    std::vector<uint64_t> versions;  // of the record's texture uses
+    bool seen = false;
+
+    void Reset(uint64_t h, const RectInt& a) {
+        hash = h;
+        area = a;
+        colors.assign(size_t(std::max(0, a.width)) * size_t(std::max(0, a.height)), Color32{});
+        valid.assign(colors.size(), 0);
+    }
+    void Invalidate(const RectInt& r) {
+        const RectInt c = Damage::Intersect(r, area);
+        for (int y = c.y; y < c.yMax(); ++y)
+            std::memset(&valid[size_t(y - area.y) * size_t(area.width) + size_t(c.x - area.x)], 0, size_t(c.width));
+    }
+};
+
 struct RendererState {
     const Engine* engine = nullptr;
     Ref<Object> marker;
@@ -75,6 +101,7 @@ struct RendererState {
     bool fullRedraw = false;
     bool screenChanged = false;
     std::vector<RectInt> screenDamage;
+    std::unordered_map<uint64_t, FragmentCache> fragmentCaches;  // by camera and drawable
 };
 RendererState& State() {
     static RendererState s;
@@ -189,6 +216,7 @@ struct Binding {
     bool quadBound = false, programBound = false;
     TexturedQuad quad;
     FragmentProgram program;
+    FragmentCache* cache = nullptr;
 };
 
 bool TryDrawQuad(const ViewSetup& v, const Shader& shader, const Material& material, const ClipVertex (&q)[4],
@@ -269,8 +297,28 @@ void DrawMesh(const ViewSetup& v, MeshRenderer& renderer, Mesh& mesh, Material& 
             const Vector3 s = ToScreen(v, poly[i].clip);
             rv[i] = {{s.x, s.y}, poly[i].uv, poly[i].color, poly[i].clip.w};
         }
-        for (int i = 1; i + 1 < n; ++i)
-            Raster::RasterizeTriangle(v.target, rv[0], rv[i], rv[i + 1], state, program, v.perspective);
+        for (int i = 1; i + 1 < n; ++i) {
+            if (FragmentCache* cache = binding.cache) {
+                // Spans whose pixels were all shaded before are copied; any other is shaded and kept.
+                auto cached = [&](const FragmentSpan& span, Color32* out) {
+                    const RectInt& a = cache->area;
+                    if (span.y < a.y || span.y >= a.yMax() || span.x < a.x || span.x + span.count > a.xMax())
+                        return program(span, out);
+                    const size_t at = size_t(span.y - a.y) * size_t(a.width) + size_t(span.x - a.x);
+                    const size_t bytes = size_t(span.count) * sizeof(Color32);
+                    if (!std::memchr(&cache->valid[at], 0, size_t(span.count))) {
+                        std::memcpy(out, &cache->colors[at], bytes);
+                        return;
+                    }
+                    program(span, out);
+                    std::memcpy(&cache->colors[at], out, bytes);
+                    std::memset(&cache->valid[at], 1, size_t(span.count));
+                };
+                Raster::RasterizeTriangle(v.target, rv[0], rv[i], rv[i + 1], state, cached, v.perspective);
+            } else {
+                Raster::RasterizeTriangle(v.target, rv[0], rv[i], rv[i + 1], state, program, v.perspective);
+            }
+        }
         ++stats.triangles;
     }
 }
@@ -577,6 +625,35 @@ void DrawPlan(CameraPlan& plan, const RectInt& clip) {
     }
 }
 
+// Points the plan's caching drawables at their kept fragments, forgetting
+// those whose texels changed since they were shaded.
+void KeepFragments(uint64_t cameraId, CameraPlan& plan, const std::function<RectInt(const Texture*)>& pending) {
+    auto& s = State();
+    for (size_t i = 0; i < plan.items.size(); ++i) {
+        DrawItem& item = plan.items[i];
+        Shader* shader = item.material ? item.material->shader() : nullptr;
+        if (!item.mesh || !shader || !shader->CachesFragments()) continue;
+        const DrawRecord& rec = plan.records[i];
+        FragmentCache& cache = s.fragmentCaches[cameraId * 0x9E3779B97F4A7C15ull ^ rec.key];
+        cache.seen = true;
+        if (cache.hash != rec.hash || !(cache.area == rec.bounds) || cache.versions.size() != rec.textures.size()) {
+            cache.Reset(rec.hash, rec.bounds);
+        } else {
+            DamageRegion changed(rec.bounds);
+            for (size_t k = 0; k < rec.textures.size(); ++k) {
+                const TextureUse& use = rec.textures[k];
+                if (use.version != cache.versions[k])
+                    Damage::AddTextureChange(use, use.texture->ChangedSince(cache.versions[k]), changed);
+                if (pending) Damage::AddTextureChange(use, pending(use.texture), changed);
+            }
+            for (const RectInt& r : changed.Rects()) cache.Invalidate(r);
+        }
+        cache.versions.clear();
+        for (const TextureUse& use : rec.textures) cache.versions.push_back(use.version);
+        item.binding.cache = &cache;
+    }
+}
+
 bool FullRedrawFromEnvironment() {
     const char* v = std::getenv("TIVOLANTI_FULL_REDRAW");
     return v && *v && std::string_view(v) != "0";
@@ -721,6 +798,7 @@ void Renderer::RenderFrame() {
         } else {
             Damage::Diff(prev->second.items, plan.records, td.damage, pending);
         }
+        if (!s.fullRedraw) KeepFragments(c->InstanceId(), plan, pending);
         records[c->InstanceId()] = {plan.hash, plan.targetTexture->InstanceId(), plan.v.viewport,
                                     std::move(plan.records)};
         plan.records.clear();
@@ -776,6 +854,14 @@ void Renderer::RenderFrame() {
         s.targetVersions[d.texture->InstanceId()] = d.texture->Version();
     }
     s.cameras = std::move(records);
+    if (!s.fullRedraw) {
+        for (auto it = s.fragmentCaches.begin(); it != s.fragmentCaches.end();) {
+            if (!std::exchange(it->second.seen, false))
+                it = s.fragmentCaches.erase(it);
+            else
+                ++it;
+        }
+    }
     s.screenHadCamera = screenHasCamera;
     s.overlaysChanged = false;
 }

@@ -109,6 +109,11 @@ struct ShaderDescription {
     // show the written texels; a write to any other texture redraws the whole
     // drawable. A shader with a quad binder reads "_MainTex" so (1 texel).
     std::vector<std::pair<std::string, float>> uvTextures;
+    // The fragment's colours depend only on the material, the mesh, the
+    // textures and the pixel (no time, no counters): the renderer then keeps
+    // them per drawable and shades again only where a texture changed, also
+    // when something above or below the drawable makes it draw again.
+    bool cacheFragments = false;
 };
 
 class Shader : public Object {
@@ -128,6 +133,7 @@ public:
     const FragmentBinder& Fragment() const { return desc_.fragment; }
     const QuadBinder& Quad() const { return desc_.quad; }
     BlendMode Blend() const { return desc_.blend; }
+    bool CachesFragments() const { return desc_.cacheFragments; }
     int renderQueue() const { return desc_.renderQueue; }
     const std::vector<ShaderProperty>& Properties() const { return desc_.properties; }
     const ShaderProperty* FindProperty(std::string_view name) const;
