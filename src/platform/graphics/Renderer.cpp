@@ -609,20 +609,29 @@ bool PlanCamera(Camera& camera, CameraPlan& plan) {
     return true;
 }
 
-// Clears and draws the plan's camera inside `clip` only.
-void DrawPlan(CameraPlan& plan, const RectInt& clip) {
+// Clears and draws the plan's camera inside the rectangles only. They are
+// disjoint, so drawing every drawable into all of them in turn gives each
+// pixel its draws in the same order as one rectangle at a time.
+void DrawPlan(CameraPlan& plan, const std::vector<RectInt>& rects) {
     auto& s = State();
     ViewSetup& v = plan.v;
-    v.clip = Damage::Intersect(v.viewport, clip);
-    if (v.clip.Empty()) return;
-    if (plan.clears) Raster::Clear(v.target, plan.clear, &v.clip);
+    std::vector<RectInt> clips;
+    for (const RectInt& r : rects)
+        if (RectInt c = Damage::Intersect(v.viewport, r); !c.Empty()) clips.push_back(c);
+    if (clips.empty()) return;
+    if (plan.clears)
+        for (const RectInt& c : clips) Raster::Clear(v.target, plan.clear, &c);
     for (auto& item : plan.items) {
-        if (!Damage::Overlaps(item.bounds, v.clip)) continue;
-        if (item.mesh)
-            DrawMesh(v, *item.mesh, *item.meshData, *item.material, s.stats, item.binding);
-        else
-            DrawParticles(v, *item.particles, s.stats);
+        for (const RectInt& c : clips) {
+            if (!Damage::Overlaps(item.bounds, c)) continue;
+            v.clip = c;
+            if (item.mesh)
+                DrawMesh(v, *item.mesh, *item.meshData, *item.material, s.stats, item.binding);
+            else
+                DrawParticles(v, *item.particles, s.stats);
+        }
     }
+    v.clip = v.viewport;
 }
 
 // Points the plan's caching drawables at their kept fragments, forgetting
@@ -833,7 +842,7 @@ void Renderer::RenderFrame() {
         const auto& rects = rectsOf(plan.targetTexture);
         if (rects.empty()) continue;
         ++s.stats.cameras;
-        for (const RectInt& r : rects) DrawPlan(plan, r);
+        DrawPlan(plan, rects);
     }
     if (!screenHasCamera)
         for (const RectInt& r : screenRects) Raster::Clear(Graphics::TargetOf(screen), {0, 0, 0, 255}, &r);
@@ -841,7 +850,7 @@ void Renderer::RenderFrame() {
         if (o.pass) {
             o.pass(screen);
         } else if (o.tracked.draw) {
-            for (const RectInt& r : screenRects) o.tracked.draw(screen, r);
+            if (!screenRects.empty()) o.tracked.draw(screen, screenRects);
         }
     }
 
@@ -871,7 +880,7 @@ void Renderer::RenderCamera(Camera& camera) {
     CameraPlan plan;
     if (!PlanCamera(camera, plan)) return;
     ++s.stats.cameras;
-    DrawPlan(plan, plan.v.viewport);
+    DrawPlan(plan, {plan.v.viewport});
     plan.targetTexture->MarkModified(plan.v.viewport);
 }
 

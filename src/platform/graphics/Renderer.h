@@ -47,12 +47,12 @@ public:
     static void RemoveOverlayPass(uint64_t id);
     // An overlay that says what it changed: `collect` adds the screen pixels
     // whose picture differs from the last frame, `draw` draws touching
-    // nothing outside `clip`. While a plain pass (above) is there, which
+    // nothing outside the (disjoint) `clips`. While a plain pass (above) is there, which
     // cannot say, every frame is drawn whole.
     struct TrackedOverlay {
         // `pending`: texels that textures get later in this frame (cameras' targets).
         std::function<void(DamageRegion& damage, const std::function<RectInt(const Texture*)>& pending)> collect;
-        std::function<void(RenderTexture& screen, const RectInt& clip)> draw;
+        std::function<void(RenderTexture& screen, const std::vector<RectInt>& clips)> draw;
     };
     static uint64_t AddOverlayPass(TrackedOverlay pass, int order = 0);
 

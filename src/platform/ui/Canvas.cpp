@@ -67,34 +67,45 @@ void InheritedState(const SceneObject& o, float& alpha, std::optional<RectInt>& 
 }
 
 struct Walker {
+    // One list of components per depth of the tree, reused by every object at that depth.
+    using Pool = std::vector<std::vector<Component*>>;
+
     // Visits the drawable graphics of a canvas tree in draw order.
     template <class Visit>
     static void Walk(SceneObject& o, const Matrix4x4& parentMatrix, UIDrawContext ctx, bool blocks, bool root,
-                     Visit& visit) {
+                     Visit& visit, Pool& pool, size_t depth) {
         if (!o.ActiveSelf() || o.IsDestroyed()) return;
         if (!root && StartsOwnCanvas(o)) return;
-        std::vector<CanvasGroup*> groups;
-        o.GetComponents(groups);
-        for (auto* g : groups) {
-            if (!g->Enabled()) continue;
-            if (g->ignoreParentGroups)
-                ctx.alpha = Mathf::Clamp01(g->alpha), blocks = g->blocksRaycasts;
-            else
-                ctx.alpha *= Mathf::Clamp01(g->alpha), blocks = blocks && g->blocksRaycasts;
+        if (pool.size() <= depth) pool.resize(depth + 1);
+        std::vector<Component*>& components = pool[depth];
+        components.clear();
+        o.GetComponents(components);
+        Mask* mask = nullptr;
+        bool rectMask = false;
+        for (Component* c : components) {
+            if (auto* g = dynamic_cast<CanvasGroup*>(c)) {
+                if (!g->Enabled()) continue;
+                if (g->ignoreParentGroups)
+                    ctx.alpha = Mathf::Clamp01(g->alpha), blocks = g->blocksRaycasts;
+                else
+                    ctx.alpha *= Mathf::Clamp01(g->alpha), blocks = blocks && g->blocksRaycasts;
+            } else if (auto* m = dynamic_cast<Mask*>(c)) {
+                if (!mask && m->Enabled()) mask = m;
+            } else if (auto* r = dynamic_cast<RectMask2D*>(c)) {
+                rectMask |= r->Enabled();
+            }
         }
         const Matrix4x4 m = parentMatrix * o.transform().LocalMatrix();
-        Mask* mask = EnabledComponent<Mask>(o);
-        std::vector<Graphic*> graphics;
-        o.GetComponents(graphics);
-        for (auto* g : graphics) {
-            if (!g->Enabled()) continue;
+        for (Component* c : components) {
+            auto* g = dynamic_cast<Graphic*>(c);
+            if (!g || !g->Enabled()) continue;
             if (mask && !mask->showMaskGraphic) continue;
             visit(*g, ctx, m, blocks);
         }
-        if (mask || EnabledComponent<RectMask2D>(o))
+        if (mask || rectMask)
             if (auto* rt = o.rectTransform())
                 ctx.clip = Detail::Intersect(ctx.clip, Detail::ToPixelRect(Detail::ScreenBounds(m, rt->rect())));
-        for (size_t i = 0; i < o.ChildCount(); ++i) Walk(*o.Child(i), m, ctx, blocks, false, visit);
+        for (size_t i = 0; i < o.ChildCount(); ++i) Walk(*o.Child(i), m, ctx, blocks, false, visit, pool, depth + 1);
     }
 
     template <class Visit>
@@ -107,7 +118,8 @@ struct Walker {
             InheritedState(o, ctx.alpha, ctx.clip);
             blocks = CanvasGroup::EffectiveBlocksRaycasts(*o.Parent());
         }
-        Walk(o, parent, ctx, blocks, true, visit);
+        Pool pool;
+        Walk(o, parent, ctx, blocks, true, visit, pool, 0);
     }
 };
 
@@ -281,17 +293,23 @@ void Canvas::CollectDamage(DamageRegion& damage, const std::function<RectInt(con
     LastRecords() = std::move(now);
 }
 
-void Canvas::DrawClipped(RenderTexture& target, const RectInt& clip) {
-    if (!target.IsCreated()) return;
+void Canvas::DrawClipped(RenderTexture& target, const std::vector<RectInt>& clips) {
+    if (!target.IsCreated() || clips.empty()) return;
     const auto& bounds = LastRecords().bounds;
     for (Canvas* c : SortedCanvases()) {
         UIDrawContext ctx = ContextFor(*c, target);
-        ctx.clip = clip;
+        // The clips are disjoint: every graphic into each of them in turn
+        // keeps the draw order of every pixel.
         auto visit = [&](Graphic& g, const UIDrawContext& gc, const Matrix4x4& m, bool) {
             if (gc.alpha <= 0) return;
             auto it = bounds.find(g.InstanceId());
-            if (it == bounds.end() || !Damage::Overlaps(it->second, clip)) return;
-            g.Draw(gc, m);
+            if (it == bounds.end()) return;
+            for (const RectInt& clip : clips) {
+                if (!Damage::Overlaps(it->second, clip)) continue;
+                UIDrawContext cc = gc;
+                cc.clip = Detail::Intersect(gc.clip, clip);
+                g.Draw(cc, m);
+            }
         };
         Walker::WalkCanvas(*c, ctx, visit);
     }
@@ -333,7 +351,7 @@ void Detail::EnsureUIInstalled() {
             [](DamageRegion& damage, const std::function<RectInt(const Texture*)>& pending) {
                 Canvas::CollectDamage(damage, pending);
             },
-            [](RenderTexture& screen, const RectInt& clip) { Canvas::DrawClipped(screen, clip); }});
+            [](RenderTexture& screen, const std::vector<RectInt>& clips) { Canvas::DrawClipped(screen, clips); }});
     }
     // Layout is settled once per frame before anything draws, so positions
     // read after a frame are those on screen.

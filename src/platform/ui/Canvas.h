@@ -50,9 +50,10 @@ public:
 
     // Damage tracking of the overlay pass: adds the screen pixels whose
     // picture changed since the last collection (every graphic's draw calls
-    // are recorded and compared), then draws every canvas touching only `clip`.
+    // are recorded and compared), then draws every canvas touching only the
+    // disjoint `clips`.
     static void CollectDamage(DamageRegion& damage, const std::function<RectInt(const Texture*)>& pending = {});
-    static void DrawClipped(RenderTexture& target, const RectInt& clip);
+    static void DrawClipped(RenderTexture& target, const std::vector<RectInt>& clips);
 
 protected:
     void OnEnable() override;
