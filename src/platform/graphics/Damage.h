@@ -66,12 +66,26 @@ struct DrawRecord {
     std::vector<TextureUse> textures;
 };
 
-// FNV-1a over the bytes of plain values.
+// A fast hash of the bytes of plain values, eight at a time (records are
+// hashed every frame: dozens of bytes for each glyph of every text).
 struct DrawHasher {
     uint64_t value = 1469598103934665603ull;
+    void Word(uint64_t w) {
+        value = (value ^ w) * 0x9E3779B97F4A7C15ull;
+        value ^= value >> 29;
+    }
     void Bytes(const void* data, size_t size) {
         auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 1099511628211ull;
+        for (; size >= 8; p += 8, size -= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            Word(w);
+        }
+        if (size) {
+            uint64_t w = 0;
+            std::memcpy(&w, p, size);
+            Word(w ^ (uint64_t(size) << 56));
+        }
     }
     template <class T>
     void Add(const T& v) {
