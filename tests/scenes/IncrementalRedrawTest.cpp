@@ -192,10 +192,20 @@ TEST(IncrementalRedrawRunTest, ScreenshotsEqualThoseOfWholeRedraws) {
     const char* content = std::getenv("TIVOLANTI_CONTENT_DIR");
     auto run = [&](bool whole) {
         const std::string name = whole ? "whole" : "tracked";
-        std::vector<std::string> args = {"--headless", "--scene", "PaintDemo", "--frames", "140", "--input-script",
-                                         script, "--screenshot", (dir.Path() / (name + ".png")).string(),
-                                         "--data-dir", (dir.Path() / "data").string(), "--cache-dir",
-                                         (dir.Path() / "cache").string(), "--content-dir",
+        std::vector<std::string> args = {"--headless",
+                                         "--scene",
+                                         "PaintDemo",
+                                         "--frames",
+                                         "140",
+                                         "--input-script",
+                                         script,
+                                         "--screenshot",
+                                         (dir.Path() / (name + ".png")).string(),
+                                         "--data-dir",
+                                         (dir.Path() / "data").string(),
+                                         "--cache-dir",
+                                         (dir.Path() / "cache").string(),
+                                         "--content-dir",
                                          content ? content : TIVOLANTI_DEFAULT_CONTENT_DIR};
         if (whole) args.push_back("--full-redraw");
         std::string error;

@@ -60,8 +60,7 @@ void AddTextureChange(const TextureUse& use, const RectInt& texels, DamageRegion
     damage.Add(Intersect(Cover(Rect(sx0, sy0, sx1 - sx0, sy1 - sy0), 1), use.screen));
 }
 
-TextureUse AffineUse(const Texture* texture, const Vector2 t[3], const Vector2 s[3], RectInt screenRect,
-                     float margin) {
+TextureUse AffineUse(const Texture* texture, const Vector2 t[3], const Vector2 s[3], RectInt screenRect, float margin) {
     TextureUse use;
     use.texture = texture;
     use.screen = screenRect;
@@ -182,8 +181,8 @@ std::vector<RectInt> DamageRegion::Rects() const {
                 }
                 int end = tx;
                 while (end < cols && marked[size_t(ty) * size_t(cols) + size_t(end)]) ++end;
-                rs.push_back(Damage::Intersect(
-                    {bounds_.x + tx * Tile, bounds_.y + ty * Tile, (end - tx) * Tile, Tile}, bounds_));
+                rs.push_back(Damage::Intersect({bounds_.x + tx * Tile, bounds_.y + ty * Tile, (end - tx) * Tile, Tile},
+                                               bounds_));
                 tx = end;
             }
     }

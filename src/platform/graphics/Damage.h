@@ -59,9 +59,9 @@ struct TextureUse {
 };
 
 struct DrawRecord {
-    uint64_t key = 0;   // the drawable (instance id)
-    uint64_t hash = 0;  // what decides its pixels, texture contents aside
-    RectInt bounds;     // the pixels it can touch
+    uint64_t key = 0;             // the drawable (instance id)
+    uint64_t hash = 0;            // what decides its pixels, texture contents aside
+    RectInt bounds;               // the pixels it can touch
     std::vector<RectInt> pieces;  // when not empty: those pixels in detail (particles)
     std::vector<TextureUse> textures;
 };

@@ -50,8 +50,8 @@ class InstallMarker : public Object {};
 struct OverlayEntry {
     uint64_t id;
     int order;
-    Renderer::OverlayPass pass;           // plain passes
-    Renderer::TrackedOverlay tracked;     // passes that say what they changed
+    Renderer::OverlayPass pass;        // plain passes
+    Renderer::TrackedOverlay tracked;  // passes that say what they changed
 };
 
 // What a camera drew last frame.
@@ -68,7 +68,7 @@ struct FragmentCache {
     uint64_t hash = 0;
     RectInt area;
     std::vector<Color32> colors;
-    std::vector<uint8_t> valid;     // per pixel of `area`
+    std::vector<uint8_t> valid;      // per pixel of `area`
     std::vector<uint64_t> versions;  // of the record's texture uses
     bool seen = false;
 
@@ -94,7 +94,7 @@ struct RendererState {
     uint64_t nextOverlayId = 1;
     Renderer::FrameStats stats;
     Ref<Texture2D> particleSprite;
-    std::unordered_map<uint64_t, CameraRecord> cameras;    // by camera instance id
+    std::unordered_map<uint64_t, CameraRecord> cameras;     // by camera instance id
     std::unordered_map<uint64_t, uint64_t> targetVersions;  // the version each target was left at
     bool screenHadCamera = false;
     bool overlaysChanged = true;
@@ -472,8 +472,7 @@ DrawRecord MeshRecord(const ViewSetup& v, const DrawItem& item) {
                     x0 = std::min(x0, sx[j].x), y0 = std::min(y0, sx[j].y);
                     x1 = std::max(x1, sx[j].x), y1 = std::max(y1, sx[j].y);
                 }
-                const RectInt tri =
-                    Damage::Intersect(Damage::Cover(Rect(x0, y0, x1 - x0, y1 - y0), 2), item.bounds);
+                const RectInt tri = Damage::Intersect(Damage::Cover(Rect(x0, y0, x1 - x0, y1 - y0), 2), item.bounds);
                 rec.textures.push_back(Damage::AffineUse(t, tx, sx, tri, margin));
             }
         }
@@ -580,8 +579,9 @@ bool PlanCamera(Camera& camera, CameraPlan& plan) {
             ++s.stats.culled;
             continue;
         }
-        DrawItem item{r,           nullptr, material, material->renderQueue(), r->sortingOrder, distanceTo(b.center),
-                      items.size(), {}, mesh, {}};
+        DrawItem item{
+            r,  nullptr, material, material->renderQueue(), r->sortingOrder, distanceTo(b.center), items.size(),
+            {}, mesh,    {}};
         item.bounds = ScreenRect(v, v.viewProj * r->transform().LocalToWorldMatrix(), mesh->bounds());
         items.push_back(item);
     }
@@ -590,8 +590,16 @@ bool PlanCamera(Camera& camera, CameraPlan& plan) {
         Material* material = p->material.Get();
         const int queue =
             material ? std::max(material->renderQueue(), RenderQueue::Transparent) : RenderQueue::Transparent;
-        items.push_back(
-            {nullptr, p, material, queue, p->sortingOrder, distanceTo(p->transform().position()), items.size(), {}, nullptr, {}});
+        items.push_back({nullptr,
+                         p,
+                         material,
+                         queue,
+                         p->sortingOrder,
+                         distanceTo(p->transform().position()),
+                         items.size(),
+                         {},
+                         nullptr,
+                         {}});
     }
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         const bool ta = IsTransparentQueue(a.queue), tb = IsTransparentQueue(b.queue);
@@ -800,7 +808,8 @@ void Renderer::RenderFrame() {
         if (first && !plan.clears) td.damage.AddAll();
         screenHasCamera |= plan.targetTexture == &screen;
         auto prev = s.cameras.find(c->InstanceId());
-        if (prev == s.cameras.end() || prev->second.hash != plan.hash || prev->second.target != plan.targetTexture->InstanceId()) {
+        if (prev == s.cameras.end() || prev->second.hash != plan.hash ||
+            prev->second.target != plan.targetTexture->InstanceId()) {
             if (prev != s.cameras.end() && prev->second.target == plan.targetTexture->InstanceId())
                 td.damage.Add(prev->second.viewport);
             td.damage.Add(plan.v.viewport);

@@ -9,7 +9,7 @@ namespace Platform {
 class DamageRegion;
 class RenderTexture;
 class Texture;
-}
+}  // namespace Platform
 
 namespace Platform::UI {
 

@@ -118,8 +118,8 @@ void RecordQuadTexture(UIDrawRecorder& r, const RasterImage* image, const Rect& 
     const Vector2 size(float(t->width()), float(t->height()));
     const Vector2 tx[3] = {Vector2(uv.xMin(), uv.yMin()) * size, Vector2(uv.xMax(), uv.yMin()) * size,
                            Vector2(uv.xMin(), uv.yMax()) * size};
-    const Vector2 sx[3] = {{screen.xMin(), screen.yMin()}, {screen.xMax(), screen.yMin()},
-                           {screen.xMin(), screen.yMax()}};
+    const Vector2 sx[3] = {
+        {screen.xMin(), screen.yMin()}, {screen.xMax(), screen.yMin()}, {screen.xMin(), screen.yMax()}};
     TextureUse use = Platform::Damage::AffineUse(t, tx, sx, touched, 1.0f);
     use.version = t->Version();
     r.textures.push_back(use);

@@ -55,8 +55,7 @@ TEST(DamageRegionTest, RectanglesAreDisjointCoverAndAreFew) {
         std::vector<RectInt> added;
         const int count = int(random() % (round % 4 == 0 ? 300 : 30));
         for (int i = 0; i < count; ++i) {
-            const RectInt r{int(random() % 340) - 20, int(random() % 240) - 20, int(random() % 60),
-                            int(random() % 60)};
+            const RectInt r{int(random() % 340) - 20, int(random() % 240) - 20, int(random() % 60), int(random() % 60)};
             damage.Add(r);
             added.push_back(Damage::Intersect(r, bounds));
         }
@@ -163,23 +162,37 @@ TEST_F(DamageRenderTest, EveryKindOfChangeMatchesAWholeRedraw) {
     };
     ParticleSystem* particles = nullptr;
     const std::vector<Change> changes = {
-        {"material colour", [&] { tint->GetComponent<MeshRenderer>()->sharedMaterial()->SetColor({1, 0, 0, 0.7f}); }},
-        {"own material", [&] { glass->GetComponent<MeshRenderer>()->material()->SetColor({0.5f, 0.5f, 1, 1}); }},
+        {"material colour",
+         [&] {
+             tint->GetComponent<MeshRenderer>()->sharedMaterial()->SetColor({1, 0, 0, 0.7f});
+         }},
+        {"own material",
+         [&] {
+             glass->GetComponent<MeshRenderer>()->material()->SetColor({0.5f, 0.5f, 1, 1});
+         }},
         {"texture swapped", [&] { glass->GetComponent<MeshRenderer>()->material()->SetMainTexture(Quadrants()); }},
         {"mesh swapped", [&] { tint->GetComponent<MeshFilter>()->mesh = Mesh::Quad(1, 4); }},
         {"turned", [&] { glass->transform().SetRotation(EulerDegrees(0, 0, 30)); }},
-        {"scaled", [&] { back->transform().SetLocalScale({0.5f, 1.2f, 1}); }},
-        {"moved over the glass", [&] { tint->transform().SetPosition({1, 1, 0}); }},
+        {"scaled",
+         [&] {
+             back->transform().SetLocalScale({0.5f, 1.2f, 1});
+         }},
+        {"moved over the glass",
+         [&] {
+             tint->transform().SetPosition({1, 1, 0});
+         }},
         {"order swapped", [&] { tint->GetComponent<MeshRenderer>()->sortingOrder = -5; }},
         {"disabled", [&] { glass->GetComponent<MeshRenderer>()->SetEnabled(false); }},
         {"enabled again", [&] { glass->GetComponent<MeshRenderer>()->SetEnabled(true); }},
         {"deactivated", [&] { back->SetActive(false); }},
         {"culled by layer", [&] { tint->SetLayer(5), camera->cullingMask = ~(1 << 5); }},
-        {"whole texture written", [&] {
+        {"whole texture written",
+         [&] {
              for (auto& p : painting->Pixels()) p = {30, 60, 90, 200};
              painting->Apply();
          }},
-        {"particles", [&] {
+        {"particles",
+         [&] {
              SceneObject& o = SceneObject::Create("Sparks");
              particles = &o.AddComponent<ParticleSystem>();
              particles->main.startSpeed = 3;
@@ -189,8 +202,14 @@ TEST_F(DamageRenderTest, EveryKindOfChangeMatchesAWholeRedraw) {
         {"particles fly", [&] {}},
         {"particles fly on", [&] {}},
         {"particles stop", [&] { particles->Stop(); }},
-        {"camera moved", [&] { camera->transform().SetPosition({0.5f, -0.3f, -10}); }},
-        {"camera background", [&] { camera->backgroundColor = {0.9f, 0.1f, 0.1f, 1}; }},
+        {"camera moved",
+         [&] {
+             camera->transform().SetPosition({0.5f, -0.3f, -10});
+         }},
+        {"camera background",
+         [&] {
+             camera->backgroundColor = {0.9f, 0.1f, 0.1f, 1};
+         }},
         {"camera viewport", [&] { camera->rect = Rect(0.1f, 0.2f, 0.7f, 0.6f); }},
         {"destroyed", [&] { Object::DestroyImmediate(tint); }},
     };

@@ -113,25 +113,47 @@ TEST_F(DamageTrackingTest, EveryKindOfChangeMatchesAWholeRedraw) {
     };
     const std::vector<Change> changes = {
         {"text", [&] { text->text = "Sand art"; }},
-        {"text colour", [&] { text->color = {0.1f, 0.1f, 0.1f, 1}; }},
+        {"text colour",
+         [&] {
+             text->color = {0.1f, 0.1f, 0.1f, 1};
+         }},
         {"shadow", [&] { label->AddComponent<Shadow>(); }},
-        {"sprite", [&] { button->GetComponent<UI::Image>()->sprite = Sprite::Create(spriteTexture, {0, 0, 16, 16}, {0.5f, 0.5f}); }},
-        {"moved", [&] { button->rectTransform()->SetAnchoredPosition({120, 90}); }},
-        {"moved half out of the mask", [&] { button->rectTransform()->SetAnchoredPosition({300, 250}); }},
-        {"mask shrinks", [&] { panel->rectTransform()->SetSizeDelta({350, 280}); }},
+        {"sprite",
+         [&] {
+             button->GetComponent<UI::Image>()->sprite = Sprite::Create(spriteTexture, {0, 0, 16, 16}, {0.5f, 0.5f});
+         }},
+        {"moved",
+         [&] {
+             button->rectTransform()->SetAnchoredPosition({120, 90});
+         }},
+        {"moved half out of the mask",
+         [&] {
+             button->rectTransform()->SetAnchoredPosition({300, 250});
+         }},
+        {"mask shrinks",
+         [&] {
+             panel->rectTransform()->SetSizeDelta({350, 280});
+         }},
         {"turned", [&] { button->transform().SetLocalRotation(EulerDegrees(0, 0, 20)); }},
         {"group alpha", [&] { group->alpha = 0.4f; }},
         {"group hidden", [&] { group->alpha = 0; }},
         {"group shown", [&] { group->alpha = 1; }},
-        {"fading tint", [&] { button->GetComponent<UI::Image>()->CrossFadeColor({1, 0.3f, 0.3f, 1}, 0.2f, true, true); },
+        {"fading tint",
+         [&] {
+             button->GetComponent<UI::Image>()->CrossFadeColor({1, 0.3f, 0.3f, 1}, 0.2f, true, true);
+         },
          20},
-        {"new on top", [&] { Box("Cover", {150, 150, 500, 100}).GetComponent<UI::Image>()->color = {0, 0, 0, 0.3f}; }},
+        {"new on top",
+         [&] {
+             Box("Cover", {150, 150, 500, 100}).GetComponent<UI::Image>()->color = {0, 0, 0, 0.3f};
+         }},
         {"reordered", [&] { panel->SetAsLastSibling(); }},
         {"deactivated", [&] { button->SetActive(false); }},
         {"activated", [&] { button->SetActive(true); }},
         {"raw image swapped", [&] { rawImage->texture = spriteTexture; }},
         {"raw image uv", [&] { rawImage->uvRect = Rect(0.25f, 0.25f, 0.5f, 0.5f); }},
-        {"raw image texture written", [&] {
+        {"raw image texture written",
+         [&] {
              spriteTexture->SetPixel32(8, 8, {0, 0, 0, 255});
              spriteTexture->Apply({8, 8, 1, 1});
          }},
