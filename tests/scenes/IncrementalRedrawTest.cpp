@@ -224,8 +224,8 @@ TEST(IncrementalRedrawRunTest, ScreenshotsEqualThoseOfWholeRedraws) {
             EXPECT_EQ(Renderer::FullRedraw(), whole);
             EXPECT_EQ(app.Run(), 0);
         }
-        auto last = File::ReadAllBytes((dir.Path() / (name + ".png")).string());
-        auto mid = File::ReadAllBytes((dir.Path() / "mid.png").string());
+        auto last = File::ReadAllBytes((dir.Path() / (name + ".png")).string(), File::MaxPictureBytes);
+        auto mid = File::ReadAllBytes((dir.Path() / "mid.png").string(), File::MaxPictureBytes);
         EXPECT_TRUE(last && mid);
         return std::make_pair(last ? *last : std::vector<uint8_t>{}, mid ? *mid : std::vector<uint8_t>{});
     };

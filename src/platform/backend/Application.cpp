@@ -1,5 +1,6 @@
 #include "platform/backend/Application.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -61,6 +62,8 @@ std::string Absolute(const std::string& path) {
 
 // How long an idle window sleeps at most before it steps a frame again.
 constexpr float IdleWakeSeconds = 0.05f;
+// How long nothing must change before the window starts sleeping.
+constexpr float IdleAfterSeconds = 0.25f;
 
 }  // namespace
 
@@ -279,7 +282,7 @@ int Application::Run() {
 
     int frame = 0;
     bool quitAfterFrame = false;
-    int idleFrames = 0;
+    float idleSeconds = 0;
     bool presentAfterWake = true;
     while ((limit < 0 || frame < limit) && !quitAfterFrame) {
         if (engine_->QuitRequested() || backend_->QuitRequested()) break;
@@ -296,15 +299,19 @@ int Application::Run() {
                     shots.push_back(action.text);
             }
         engine_->Step(dt);
-        // A frame that changed nothing is not shown again; once nothing moves
-        // for two frames the window sleeps until input comes or a while
-        // passed (routines waiting for time, sounds ending), instead of
-        // spinning a core at the frame rate.
+        // A frame that changed nothing is not shown again; once nothing moved
+        // for a quarter of a second (so a video or an animation of a few
+        // frames a second keeps its pace) the window sleeps until input comes,
+        // something asked to be woken (Renderer::WakeWithin) or 50 ms passed
+        // (routines waiting for time, sounds ending), instead of spinning a
+        // core at the frame rate.
         if (Renderer::ScreenChanged() || presentAfterWake) backend_->Present();
         presentAfterWake = false;
-        idleFrames = Renderer::ScreenChanged() ? 0 : idleFrames + 1;
-        if (idleFrames >= 2 && shots.empty() && !quitAfterFrame)
-            presentAfterWake = backend_->WaitForEvents(IdleWakeSeconds);  // a window uncovered wants its pixels
+        idleSeconds = Renderer::ScreenChanged() ? 0.0f : idleSeconds + dt;
+        if (idleSeconds >= IdleAfterSeconds && shots.empty() && !quitAfterFrame) {
+            const float wait = std::min(IdleWakeSeconds, Renderer::NextWake());
+            if (wait > 0.001f) presentAfterWake = backend_->WaitForEvents(wait);  // an uncovered window wants its pixels
+        }
         for (auto& shot : shots) TakeScreenshot(shot);
         if (options_.screenshotEvery > 0 && (frame + 1) % options_.screenshotEvery == 0)
             TakeScreenshot(NumberedPath(numbered, frame + 1));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -102,6 +103,8 @@ struct RendererState {
     bool screenChanged = false;
     std::vector<RectInt> screenDamage;
     std::unordered_map<uint64_t, FragmentCache> fragmentCaches;  // by camera and drawable
+    float nextWake = std::numeric_limits<float>::infinity();      // asked during this frame
+    float lastWake = std::numeric_limits<float>::infinity();      // asked during the last one
 };
 RendererState& State() {
     static RendererState s;
@@ -756,6 +759,16 @@ void Renderer::InvalidateAll() {
 }
 
 bool Renderer::ScreenChanged() { return State().screenChanged; }
+
+void Renderer::WakeWithin(float seconds) {
+    auto& s = State();
+    if (seconds >= 0) s.nextWake = std::min(s.nextWake, seconds);
+}
+
+float Renderer::NextWake() {
+    auto& s = State();
+    return std::min(s.nextWake, s.lastWake);
+}
 const std::vector<RectInt>& Renderer::ScreenDamage() { return State().screenDamage; }
 
 const Renderer::FrameStats& Renderer::Stats() { return State().stats; }
@@ -763,6 +776,9 @@ const Renderer::FrameStats& Renderer::Stats() { return State().stats; }
 void Renderer::RenderFrame() {
     auto& s = State();
     s.stats = {};
+    // Wake requests made since the last frame's render (Update, routines) count for the wait after this one.
+    s.lastWake = s.nextWake;
+    s.nextWake = std::numeric_limits<float>::infinity();
     RenderTexture& screen = ScreenTarget();
     if (!screen.IsCreated()) screen.Create();
 

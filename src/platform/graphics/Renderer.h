@@ -63,6 +63,12 @@ public:
     static void InvalidateAll();
     // Whether the last frame changed the screen target (nothing to present otherwise).
     static bool ScreenChanged();
+    // Something will change the picture by itself within `seconds` (a
+    // video's next frame, a timed change): an idle window wakes by then.
+    // Asked again in every frame it still holds; NextWake is the soonest
+    // asked since the last frame began (infinity when none).
+    static void WakeWithin(float seconds);
+    static float NextWake();
     // The rectangles of the screen the last frame drew (disjoint).
     static const std::vector<RectInt>& ScreenDamage();
 
