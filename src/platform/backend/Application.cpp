@@ -310,7 +310,8 @@ int Application::Run() {
         idleSeconds = Renderer::ScreenChanged() ? 0.0f : idleSeconds + dt;
         if (idleSeconds >= IdleAfterSeconds && shots.empty() && !quitAfterFrame) {
             const float wait = std::min(IdleWakeSeconds, Renderer::NextWake());
-            if (wait > 0.001f) presentAfterWake = backend_->WaitForEvents(wait);  // an uncovered window wants its pixels
+            if (wait > 0.001f)
+                presentAfterWake = backend_->WaitForEvents(wait);  // an uncovered window wants its pixels
         }
         for (auto& shot : shots) TakeScreenshot(shot);
         if (options_.screenshotEvery > 0 && (frame + 1) % options_.screenshotEvery == 0)

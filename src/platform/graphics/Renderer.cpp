@@ -103,8 +103,8 @@ struct RendererState {
     bool screenChanged = false;
     std::vector<RectInt> screenDamage;
     std::unordered_map<uint64_t, FragmentCache> fragmentCaches;  // by camera and drawable
-    float nextWake = std::numeric_limits<float>::infinity();      // asked during this frame
-    float lastWake = std::numeric_limits<float>::infinity();      // asked during the last one
+    float nextWake = std::numeric_limits<float>::infinity();     // asked during this frame
+    float lastWake = std::numeric_limits<float>::infinity();     // asked during the last one
 };
 RendererState& State() {
     static RendererState s;
