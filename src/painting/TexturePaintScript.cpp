@@ -462,7 +462,7 @@ void TexturePaintScript::RunPasses(Material* material, const RectInt& bounds) {
     // The kernels read each pixel before they write it, so they run in place.
     const BlitContext context{*material, cpu, TextureSampler::For(cpu), Graphics::TargetOf(*cpu), bounds};
     for (int pass = 0; pass < shader->passCount(); ++pass) (*shader->Pass(pass))(context);
-    cpu->Apply();
+    cpu->Apply(bounds);
 }
 
 // ---- fading, clearing, settings ---------------------------------------------------------

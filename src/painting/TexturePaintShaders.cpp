@@ -530,6 +530,11 @@ void TexturePaintShaders::Register() {
                        Flt("_Relief", 0.6f),
                        Flt("_Glitter", 0.8f)};
     sand.fragment = SandSurfaceFragment();
+    // The painting is read at the fragment's UV and 1.5 texels up-left and
+    // down-right of it (the relief): a stamp redraws only where it shows.
+    sand.uvTextures = {{"_MainTex", 3.0f}, {"_GrainTex", 1.0f}, {"_SpecularMap", 1.0f}, {"_NormalMap", 1.0f}};
+    // Grains, relief and glitter depend on nothing but the textures and the pixel.
+    sand.cacheFragments = true;
     sand.blend = BlendMode::Alpha;
     sand.renderQueue = RenderQueue::Transparent;
     Shader::Register(std::move(sand));

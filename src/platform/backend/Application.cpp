@@ -1,5 +1,6 @@
 #include "platform/backend/Application.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -59,6 +60,11 @@ std::string Absolute(const std::string& path) {
     return ec ? path : abs.lexically_normal().string();
 }
 
+// How long an idle window sleeps at most before it steps a frame again.
+constexpr float IdleWakeSeconds = 0.05f;
+// How long nothing must change before the window starts sleeping.
+constexpr float IdleAfterSeconds = 0.25f;
+
 }  // namespace
 
 std::optional<ApplicationOptions> Application::ParseCommandLine(const std::vector<std::string>& args,
@@ -92,6 +98,8 @@ std::optional<ApplicationOptions> Application::ParseCommandLine(const std::vecto
             o.version = true;
         } else if (flag == "--headless" && flagOnly()) {
             o.headless = true;
+        } else if (flag == "--full-redraw" && flagOnly()) {
+            o.fullRedraw = true;
         } else if (flag == "--fullscreen" && flagOnly()) {
             o.fullscreen = true;
         } else if (flag == "--frames" || flag == "--screenshot-every") {
@@ -148,6 +156,7 @@ std::string Application::Usage(const std::string& program) {
            "  --window WxH           window or off-screen size in pixels (default 1280x800)\n"
            "  --fullscreen           full screen (F11 toggles)\n"
            "  --scene NAME           the scene to start with\n"
+           "  --full-redraw          draw every frame whole, not only what changed (env TIVOLANTI_FULL_REDRAW=1)\n"
            "  --data-dir DIR         saved paintings and preferences (env TIVOLANTI_DATA_DIR)\n"
            "  --content-dir DIR      built-in content (env TIVOLANTI_CONTENT_DIR)\n"
            "  --cache-dir DIR        downloaded content (env TIVOLANTI_CACHE_DIR)\n"
@@ -194,6 +203,7 @@ bool Application::Boot(const SceneRegistrar& registerScenes, const std::string& 
     }
     CreateBackend();
     Renderer::Install(*engine_);
+    if (options_.fullRedraw) Renderer::SetFullRedraw(true);
     const Vector2Int size = backend_->ScreenSize();
     Renderer::SetScreenSize(size.x, size.y);
     InputSystem::Install(*engine_);
@@ -272,6 +282,8 @@ int Application::Run() {
 
     int frame = 0;
     bool quitAfterFrame = false;
+    float idleSeconds = 0;
+    bool presentAfterWake = true;
     while ((limit < 0 || frame < limit) && !quitAfterFrame) {
         if (engine_->QuitRequested() || backend_->QuitRequested()) break;
         float dt = backend_->WaitForNextFrame();
@@ -287,7 +299,20 @@ int Application::Run() {
                     shots.push_back(action.text);
             }
         engine_->Step(dt);
-        backend_->Present();
+        // A frame that changed nothing is not shown again; once nothing moved
+        // for a quarter of a second (so a video or an animation of a few
+        // frames a second keeps its pace) the window sleeps until input comes,
+        // something asked to be woken (Renderer::WakeWithin) or 50 ms passed
+        // (routines waiting for time, sounds ending), instead of spinning a
+        // core at the frame rate.
+        if (Renderer::ScreenChanged() || presentAfterWake) backend_->Present();
+        presentAfterWake = false;
+        idleSeconds = Renderer::ScreenChanged() ? 0.0f : idleSeconds + dt;
+        if (idleSeconds >= IdleAfterSeconds && shots.empty() && !quitAfterFrame) {
+            const float wait = std::min(IdleWakeSeconds, Renderer::NextWake());
+            if (wait > 0.001f)
+                presentAfterWake = backend_->WaitForEvents(wait);  // an uncovered window wants its pixels
+        }
         for (auto& shot : shots) TakeScreenshot(shot);
         if (options_.screenshotEvery > 0 && (frame + 1) % options_.screenshotEvery == 0)
             TakeScreenshot(NumberedPath(numbered, frame + 1));

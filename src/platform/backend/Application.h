@@ -26,6 +26,7 @@ struct ApplicationOptions {
     std::string scene;  // empty: the first scene registered
     bool help = false;
     bool version = false;
+    bool fullRedraw = false;  // draw every frame whole (a debug switch)
     // The folders given on the command line (empty: not given); Paths fills in the rest.
     std::string dataDir, contentDir, cacheDir, picturesDir;
 

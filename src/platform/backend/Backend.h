@@ -18,6 +18,13 @@ public:
     virtual void PollEvents() = 0;
     // Shows Renderer::ScreenTarget() (after the frame was rendered).
     virtual void Present() = 0;
+    // Nothing on screen is moving: sleeps until an event arrives or
+    // maxSeconds passed, and says whether an event came. The headless
+    // backend never sleeps (its frames are not paced by a clock).
+    virtual bool WaitForEvents(float maxSeconds) {
+        (void)maxSeconds;
+        return false;
+    }
     // Pixels of the picture the program draws.
     virtual Vector2Int ScreenSize() const = 0;
     // The user closed the window (or the system asked the program to end).

@@ -125,6 +125,10 @@ float SdlBackend::WaitForNextFrame() {
     return float(std::clamp(dt, 0.0005, 0.25));
 }
 
+bool SdlBackend::WaitForEvents(float maxSeconds) {
+    return SDL_WaitEventTimeout(nullptr, int(std::clamp(maxSeconds, 0.0f, 1.0f) * 1000.0f)) == 1;
+}
+
 void SdlBackend::PollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);

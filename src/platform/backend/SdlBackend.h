@@ -35,6 +35,7 @@ public:
     float WaitForNextFrame() override;
     void PollEvents() override;
     void Present() override;
+    bool WaitForEvents(float maxSeconds) override;
     Vector2Int ScreenSize() const override { return size_; }
     bool QuitRequested() const override { return quit_; }
 

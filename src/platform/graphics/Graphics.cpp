@@ -156,7 +156,7 @@ void Graphics::Blit(Texture* source, RenderTexture* dest, Material* material, in
             snapshot.wrapMode = source->wrapMode;
             DrawFragment(*shader, *material, &snapshot, t, area);
         }
-        target->MarkModified();
+        target->MarkModified(area);
         return;
     }
 
@@ -165,7 +165,7 @@ void Graphics::Blit(Texture* source, RenderTexture* dest, Material* material, in
     BlitContext ctx{*material, source, sampler, t, area};
     const int first = pass < 0 ? 0 : pass, last = pass < 0 ? shader->passCount() - 1 : pass;
     for (int p = first; p <= last; ++p) (*shader->Pass(p))(ctx);
-    target->MarkModified();
+    target->MarkModified(area);
 }
 
 bool Graphics::CopyTexture(Texture* source, Texture* dest) {

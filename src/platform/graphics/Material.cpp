@@ -1,5 +1,7 @@
 #include "platform/graphics/Material.h"
 
+#include <cstring>
+
 namespace Platform {
 
 Material::Material(Shader* shader, std::string name) : Object(std::move(name)), shader_(shader) {}
@@ -7,7 +9,10 @@ Material::Material(Shader* shader, std::string name) : Object(std::move(name)), 
 Material::Material(const Material& other)
     : Object(other), shader_(other.shader_), properties_(other.properties_), renderQueue_(other.renderQueue_) {}
 
-void Material::SetShader(Shader* shader) { shader_ = shader; }
+void Material::SetShader(Shader* shader) {
+    if (shader_.Get() != shader) ++version_;
+    shader_ = shader;
+}
 
 const Material::Property* Material::Find(std::string_view name) const {
     auto it = properties_.find(name);
@@ -28,6 +33,7 @@ Vector4 Material::DefaultValue(std::string_view name) const {
 
 void Material::SetTexture(std::string_view name, Texture* texture) {
     Property& p = Slot(name);
+    if (!p.hasTexture || p.texture.Get() != texture) ++version_;
     p.texture = texture;
     p.hasTexture = true;
 }
@@ -39,6 +45,7 @@ Texture* Material::GetTexture(std::string_view name) const {
 
 void Material::SetTextureOffset(std::string_view name, Vector2 offset) {
     Property& p = Slot(name);
+    if (!p.hasTransform || p.offset != offset) ++version_;
     p.offset = offset;
     p.hasTransform = true;
 }
@@ -50,6 +57,7 @@ Vector2 Material::GetTextureOffset(std::string_view name) const {
 
 void Material::SetTextureScale(std::string_view name, Vector2 scale) {
     Property& p = Slot(name);
+    if (!p.hasTransform || p.scale != scale) ++version_;
     p.scale = scale;
     p.hasTransform = true;
 }
@@ -68,7 +76,9 @@ Color Material::GetColor(std::string_view name) const {
 
 void Material::SetFloat(std::string_view name, float value) {
     Property& p = Slot(name);
-    p.value = {value, value, value, value};
+    const Vector4 v{value, value, value, value};
+    if (!p.hasValue || std::memcmp(&p.value, &v, sizeof v) != 0) ++version_;
+    p.value = v;
     p.hasValue = true;
 }
 
@@ -76,6 +86,7 @@ float Material::GetFloat(std::string_view name) const { return GetVector(name).x
 
 void Material::SetVector(std::string_view name, Vector4 value) {
     Property& p = Slot(name);
+    if (!p.hasValue || std::memcmp(&p.value, &value, sizeof value) != 0) ++version_;
     p.value = value;
     p.hasValue = true;
 }
@@ -87,6 +98,7 @@ Vector4 Material::GetVector(std::string_view name) const {
 
 void Material::SetMatrix(std::string_view name, const Matrix4x4& value) {
     Property& p = Slot(name);
+    if (!p.hasMatrix || std::memcmp(&p.matrix, &value, sizeof value) != 0) ++version_;
     p.matrix = value;
     p.hasMatrix = true;
 }
@@ -106,6 +118,12 @@ std::vector<std::string> Material::PropertyNames() const {
     std::vector<std::string> names;
     for (auto& [name, p] : properties_) names.push_back(name);
     return names;
+}
+
+void Material::ForEachTexture(const std::function<void(std::string_view, Texture*, Vector2, Vector2)>& visit) const {
+    for (auto& [name, p] : properties_)
+        if (p.hasTexture)
+            if (Texture* t = p.texture.Get()) visit(name, t, p.offset, p.scale);
 }
 
 int Material::renderQueue() const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -62,9 +63,21 @@ public:
 
     // The shader's queue unless overridden (-1 = the shader's).
     int renderQueue() const;
-    void SetRenderQueue(int queue) { renderQueue_ = queue; }
+    void SetRenderQueue(int queue) {
+        if (queue != renderQueue_) ++version_;
+        renderQueue_ = queue;
+    }
 
-    void CopyPropertiesFromMaterial(const Material& other) { properties_ = other.properties_; }
+    void CopyPropertiesFromMaterial(const Material& other) {
+        properties_ = other.properties_;
+        ++version_;
+    }
+
+    // Changes whenever the shader, a property or the queue does (not when
+    // the pixels of a texture do: see Texture::Version).
+    uint64_t Version() const { return version_; }
+    // Every bound texture with its offset and scale.
+    void ForEachTexture(const std::function<void(std::string_view, Texture*, Vector2, Vector2)>& visit) const;
 
 private:
     struct Property {
@@ -81,6 +94,7 @@ private:
     Ref<Shader> shader_;
     std::map<std::string, Property, std::less<>> properties_;
     int renderQueue_ = -1;
+    uint64_t version_ = 1;
 };
 
 }  // namespace Platform

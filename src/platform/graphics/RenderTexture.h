@@ -37,6 +37,8 @@ public:
     Color32* Row(int y) { return created_ ? pixels_.data() + size_t(y) * size_t(width_) : nullptr; }
     void Clear(Color32 color);
     void MarkModified() { BumpVersion(); }
+    // Only these pixels changed (what a redraw of the texture's users needs).
+    void MarkModified(const RectInt& changed) { BumpVersion(changed); }
 
     // The target that ReadPixels reads and renderers draw into when they have
     // no own target; none means the screen. SetActive creates the target.

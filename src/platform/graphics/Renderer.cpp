@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -44,7 +51,39 @@ class InstallMarker : public Object {};
 struct OverlayEntry {
     uint64_t id;
     int order;
-    Renderer::OverlayPass pass;
+    Renderer::OverlayPass pass;        // plain passes
+    Renderer::TrackedOverlay tracked;  // passes that say what they changed
+};
+
+// What a camera drew last frame.
+struct CameraRecord {
+    uint64_t hash = 0;
+    uint64_t target = 0;  // instance id of its target
+    RectInt viewport;
+    std::vector<DrawRecord> items;
+};
+
+// The fragment colours of one drawable under one camera, kept between frames
+// for shaders that allow it (Shader::CachesFragments).
+struct FragmentCache {
+    uint64_t hash = 0;
+    RectInt area;
+    std::vector<Color32> colors;
+    std::vector<uint8_t> valid;      // per pixel of `area`
+    std::vector<uint64_t> versions;  // of the record's texture uses
+    bool seen = false;
+
+    void Reset(uint64_t h, const RectInt& a) {
+        hash = h;
+        area = a;
+        colors.assign(size_t(std::max(0, a.width)) * size_t(std::max(0, a.height)), Color32{});
+        valid.assign(colors.size(), 0);
+    }
+    void Invalidate(const RectInt& r) {
+        const RectInt c = Damage::Intersect(r, area);
+        for (int y = c.y; y < c.yMax(); ++y)
+            std::memset(&valid[size_t(y - area.y) * size_t(area.width) + size_t(c.x - area.x)], 0, size_t(c.width));
+    }
 };
 
 struct RendererState {
@@ -56,6 +95,16 @@ struct RendererState {
     uint64_t nextOverlayId = 1;
     Renderer::FrameStats stats;
     Ref<Texture2D> particleSprite;
+    std::unordered_map<uint64_t, CameraRecord> cameras;     // by camera instance id
+    std::unordered_map<uint64_t, uint64_t> targetVersions;  // the version each target was left at
+    bool screenHadCamera = false;
+    bool overlaysChanged = true;
+    bool fullRedraw = false;
+    bool screenChanged = false;
+    std::vector<RectInt> screenDamage;
+    std::unordered_map<uint64_t, FragmentCache> fragmentCaches;  // by camera and drawable
+    float nextWake = std::numeric_limits<float>::infinity();     // asked during this frame
+    float lastWake = std::numeric_limits<float>::infinity();     // asked during the last one
 };
 RendererState& State() {
     static RendererState s;
@@ -100,6 +149,7 @@ struct ViewSetup {
     Camera* camera;
     RasterTarget target;
     RectInt viewport;
+    RectInt clip;  // the part of the viewport drawn now
     Matrix4x4 view, proj, viewProj;
     bool perspective;
     Vector3 position, forward;
@@ -163,10 +213,20 @@ int ClipNearFar(const ClipVertex in[3], ClipVertex out[5]) {
 
 // An axis-aligned rectangle on screen with UVs that follow its axes: drawn
 // as one Raster quad when the shader allows it.
+// A drawable's shader bound to its material once per frame, however many
+// damaged rectangles it is drawn in.
+struct Binding {
+    bool quadBound = false, programBound = false;
+    TexturedQuad quad;
+    FragmentProgram program;
+    FragmentCache* cache = nullptr;
+};
+
 bool TryDrawQuad(const ViewSetup& v, const Shader& shader, const Material& material, const ClipVertex (&q)[4],
-                 const DrawState& base, Renderer::FrameStats& stats) {
+                 const DrawState& base, Renderer::FrameStats& stats, Binding& binding) {
     if (!shader.Quad()) return false;
-    const TexturedQuad tq = shader.Quad()(material, nullptr);
+    if (!binding.quadBound) binding.quad = shader.Quad()(material, nullptr), binding.quadBound = true;
+    const TexturedQuad& tq = binding.quad;
     Vector3 s[4];
     for (int i = 0; i < 4; ++i) {
         if (q[i].clip.w <= 0 || q[i].clip.z < 0 || q[i].clip.z > q[i].clip.w) return false;
@@ -204,7 +264,8 @@ bool TryDrawQuad(const ViewSetup& v, const Shader& shader, const Material& mater
     return true;
 }
 
-void DrawMesh(const ViewSetup& v, MeshRenderer& renderer, Mesh& mesh, Material& material, Renderer::FrameStats& stats) {
+void DrawMesh(const ViewSetup& v, MeshRenderer& renderer, Mesh& mesh, Material& material, Renderer::FrameStats& stats,
+              Binding& binding) {
     Shader* shader = material.shader();
     if (!shader || (!shader->Fragment() && !shader->Quad())) return;
     const Matrix4x4 mvp = v.viewProj * renderer.transform().LocalToWorldMatrix();
@@ -216,17 +277,18 @@ void DrawMesh(const ViewSetup& v, MeshRenderer& renderer, Mesh& mesh, Material& 
 
     DrawState state;
     state.blend = shader->Blend();
-    state.clip = v.viewport;
+    state.clip = v.clip;
     ++stats.drawCalls;
 
     const bool flat = verts.size() == 4 && std::fabs(cv[0].clip.w - cv[1].clip.w) < 1e-5f &&
                       std::fabs(cv[0].clip.w - cv[2].clip.w) < 1e-5f && std::fabs(cv[0].clip.w - cv[3].clip.w) < 1e-5f;
     if (flat && tris.size() == 6) {
         const ClipVertex q[4] = {cv[0], cv[1], cv[2], cv[3]};
-        if (TryDrawQuad(v, *shader, material, q, state, stats)) return;
+        if (TryDrawQuad(v, *shader, material, q, state, stats, binding)) return;
     }
     if (!shader->Fragment()) return;
-    FragmentProgram program = shader->Fragment()(material, nullptr);
+    if (!binding.programBound) binding.program = shader->Fragment()(material, nullptr), binding.programBound = true;
+    const FragmentProgram& program = binding.program;
     if (!program) return;
     for (size_t t = 0; t + 2 < tris.size(); t += 3) {
         const ClipVertex in[3] = {cv[size_t(tris[t])], cv[size_t(tris[t + 1])], cv[size_t(tris[t + 2])]};
@@ -238,8 +300,28 @@ void DrawMesh(const ViewSetup& v, MeshRenderer& renderer, Mesh& mesh, Material& 
             const Vector3 s = ToScreen(v, poly[i].clip);
             rv[i] = {{s.x, s.y}, poly[i].uv, poly[i].color, poly[i].clip.w};
         }
-        for (int i = 1; i + 1 < n; ++i)
-            Raster::RasterizeTriangle(v.target, rv[0], rv[i], rv[i + 1], state, program, v.perspective);
+        for (int i = 1; i + 1 < n; ++i) {
+            if (FragmentCache* cache = binding.cache) {
+                // Spans whose pixels were all shaded before are copied; any other is shaded and kept.
+                auto cached = [&](const FragmentSpan& span, Color32* out) {
+                    const RectInt& a = cache->area;
+                    if (span.y < a.y || span.y >= a.yMax() || span.x < a.x || span.x + span.count > a.xMax())
+                        return program(span, out);
+                    const size_t at = size_t(span.y - a.y) * size_t(a.width) + size_t(span.x - a.x);
+                    const size_t bytes = size_t(span.count) * sizeof(Color32);
+                    if (!std::memchr(&cache->valid[at], 0, size_t(span.count))) {
+                        std::memcpy(out, &cache->colors[at], bytes);
+                        return;
+                    }
+                    program(span, out);
+                    std::memcpy(&cache->colors[at], out, bytes);
+                    std::memset(&cache->valid[at], 1, size_t(span.count));
+                };
+                Raster::RasterizeTriangle(v.target, rv[0], rv[i], rv[i + 1], state, cached, v.perspective);
+            } else {
+                Raster::RasterizeTriangle(v.target, rv[0], rv[i], rv[i + 1], state, program, v.perspective);
+            }
+        }
         ++stats.triangles;
     }
 }
@@ -262,7 +344,7 @@ void DrawParticles(const ViewSetup& v, ParticleSystem& system, Renderer::FrameSt
     state.blend = shader ? shader->Blend() : BlendMode::Alpha;
     if (state.blend == BlendMode::Copy) state.blend = BlendMode::Alpha;
     state.sample = sample;
-    state.clip = v.viewport;
+    state.clip = v.clip;
     const bool local = system.main.simulationSpace == ParticleSystemSimulationSpace::Local;
     const Matrix4x4 toWorld = local ? system.transform().LocalToWorldMatrix() : Matrix4x4(1.0f);
     const Matrix4x4 toClip = v.viewProj * toWorld;
@@ -292,12 +374,309 @@ struct DrawItem {
     int order = 0;
     float distance = 0;
     size_t sequence = 0;
+    RectInt bounds;  // screen pixels it can touch
+    Mesh* meshData = nullptr;
+    Binding binding;
 };
 
 bool Visible(const Component& c, int cullingMask) {
     if (!c.IsActiveAndEnabled()) return false;
     const int layer = c.sceneObject().Layer();
     return layer >= 0 && layer < 32 && (cullingMask & (1 << layer)) != 0;
+}
+
+// One camera of a frame: its view, its sorted drawables and their records.
+struct CameraPlan {
+    Camera* camera = nullptr;
+    RenderTexture* targetTexture = nullptr;
+    ViewSetup v;
+    bool clears = false;
+    Color32 clear{};
+    uint64_t hash = 0;
+    std::vector<DrawItem> items;
+    std::vector<DrawRecord> records;
+};
+
+void HashMatrix(DrawHasher& h, const Matrix4x4& m) { h.Bytes(&m, sizeof m); }
+
+// Screen bounds of world-space bounds; the whole viewport when a corner lies behind the camera.
+RectInt ScreenRect(const ViewSetup& v, const Matrix4x4& toClip, const Bounds& b) {
+    Vector3 corners[8];
+    b.Corners(corners);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (auto& c : corners) {
+        const Vector4 clip = toClip * Vector4(c, 1.0f);
+        if (!(clip.w > 1e-6f)) return v.viewport;
+        const Vector3 p = ToScreen(v, clip);
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    return Damage::Intersect(Damage::Cover(Rect(x0, y0, x1 - x0, y1 - y0), 2), v.viewport);
+}
+
+// Where a particle lands on screen (false when it is not drawn); as DrawParticles draws it.
+bool ParticleRect(const ViewSetup& v, const Matrix4x4& toClip, float tanHalf, const ParticleSystem::Particle& p,
+                  Rect& out) {
+    const Vector4 clip = toClip * Vector4(p.position, 1.0f);
+    if (clip.w <= 0 || clip.z < 0 || clip.z > clip.w) return false;
+    const Vector3 s = ToScreen(v, clip);
+    const float vh = static_cast<float>(v.viewport.height);
+    const Camera& cam = *v.camera;
+    const float pixels =
+        v.perspective ? p.size / (2.0f * clip.w * tanHalf) * vh : p.size / (2.0f * cam.orthographicSize) * vh;
+    if (!(pixels > 0)) return false;
+    out = Rect(s.x - pixels * 0.5f, s.y - pixels * 0.5f, pixels, pixels);
+    return true;
+}
+
+DrawRecord MeshRecord(const ViewSetup& v, const DrawItem& item) {
+    MeshRenderer& r = *item.mesh;
+    Mesh& mesh = *item.meshData;
+    Material& material = *item.material;
+    const Matrix4x4 mvp = v.viewProj * r.transform().LocalToWorldMatrix();
+    DrawRecord rec;
+    rec.key = r.InstanceId();
+    rec.bounds = item.bounds;
+    DrawHasher h;
+    h.Add(uint8_t(1));
+    HashMatrix(h, mvp);
+    h.Add(mesh.InstanceId());
+    h.Add(mesh.Version());
+    h.Add(material.InstanceId());
+    h.Add(material.Version());
+    Shader* shader = material.shader();
+    h.Add(shader ? shader->InstanceId() : 0);
+    // Screen points of the vertices, for mapping texels to pixels.
+    const auto& verts = mesh.vertices();
+    const auto& tris = mesh.triangles();
+    std::vector<Vector2> screen;
+    bool flatMap = !v.perspective && tris.size() <= 6 * 16;
+    if (flatMap) {
+        screen.resize(verts.size());
+        for (size_t i = 0; i < verts.size() && flatMap; ++i) {
+            const Vector4 c = mvp * Vector4(verts[i], 1.0f);
+            if (!(c.w > 1e-6f)) flatMap = false;
+            const Vector3 p = ToScreen(v, c);
+            screen[i] = {p.x, p.y};
+        }
+    }
+    material.ForEachTexture([&](std::string_view name, Texture* t, Vector2 offset, Vector2 scale) {
+        h.Add(t->InstanceId());
+        const float margin = shader ? shader->UVTextureMargin(name) : -1.0f;
+        const size_t first = rec.textures.size();
+        if (margin >= 0 && flatMap) {
+            const Vector2 size(float(t->width()), float(t->height()));
+            for (size_t k = 0; k + 2 < tris.size(); k += 3) {
+                Vector2 tx[3], sx[3];
+                float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+                for (int j = 0; j < 3; ++j) {
+                    const int vi = tris[k + size_t(j)];
+                    tx[j] = (mesh.UVAt(vi) * scale + offset) * size;
+                    sx[j] = screen[size_t(vi)];
+                    x0 = std::min(x0, sx[j].x), y0 = std::min(y0, sx[j].y);
+                    x1 = std::max(x1, sx[j].x), y1 = std::max(y1, sx[j].y);
+                }
+                const RectInt tri = Damage::Intersect(Damage::Cover(Rect(x0, y0, x1 - x0, y1 - y0), 2), item.bounds);
+                rec.textures.push_back(Damage::AffineUse(t, tx, sx, tri, margin));
+            }
+        }
+        if (rec.textures.size() == first) {
+            TextureUse use;
+            use.texture = t;
+            use.screen = item.bounds;
+            rec.textures.push_back(use);
+        }
+        for (size_t k = first; k < rec.textures.size(); ++k) rec.textures[k].version = t->Version();
+    });
+    rec.hash = h.value;
+    return rec;
+}
+
+DrawRecord ParticleRecord(const ViewSetup& v, const DrawItem& item) {
+    ParticleSystem& system = *item.particles;
+    DrawRecord rec;
+    rec.key = system.InstanceId();
+    DrawHasher h;
+    h.Add(uint8_t(2));
+    Material* material = system.material.Get();
+    h.Add(material ? material->InstanceId() : 0);
+    h.Add(material ? material->Version() : 0);
+    const bool local = system.main.simulationSpace == ParticleSystemSimulationSpace::Local;
+    const Matrix4x4 toClip = v.viewProj * (local ? system.transform().LocalToWorldMatrix() : Matrix4x4(1.0f));
+    HashMatrix(h, toClip);
+    const float tanHalf = std::tan(v.camera->fieldOfView * 0.5f * Mathf::Deg2Rad);
+    for (const auto& p : system.Particles()) {
+        h.Add(p.position);
+        h.Add(p.size);
+        h.Add(p.color);
+        Rect r;
+        if (!ParticleRect(v, toClip, tanHalf, p, r)) continue;
+        const RectInt px = Damage::Intersect(Damage::Cover(r, 1), v.viewport);
+        if (px.Empty()) continue;
+        rec.pieces.push_back(px);
+        rec.bounds = Damage::Union(rec.bounds, px);
+    }
+    if (rec.pieces.size() > 256) rec.pieces.clear();  // the bounds then
+    if (Texture* t = material ? material->mainTexture() : nullptr) {
+        h.Add(t->InstanceId());
+        TextureUse use;
+        use.texture = t;
+        use.version = t->Version();
+        use.screen = rec.bounds;
+        rec.textures.push_back(use);
+    }
+    rec.hash = h.value;
+    return rec;
+}
+
+bool PlanCamera(Camera& camera, CameraPlan& plan) {
+    auto& s = State();
+    RenderTexture& targetTexture = camera.ActiveTarget();
+    RasterTarget target = Graphics::TargetOf(targetTexture);
+    if (!target.Valid()) {
+        LogError("Camera " + camera.sceneObject().Name() + ": its target cannot be created");
+        return false;
+    }
+    plan.camera = &camera;
+    plan.targetTexture = &targetTexture;
+    ViewSetup& v = plan.v;
+    v.camera = &camera;
+    v.target = target;
+    v.viewport = ViewportPixels(camera, targetTexture);
+    v.clip = v.viewport;
+    v.view = camera.worldToCameraMatrix();
+    v.proj = camera.projectionMatrix();
+    v.viewProj = v.proj * v.view;
+    v.perspective = !camera.orthographic;
+    v.position = camera.transform().position();
+    v.forward = camera.transform().forward();
+    plan.clears = camera.clearFlags == CameraClearFlags::SolidColor || camera.clearFlags == CameraClearFlags::Skybox;
+    plan.clear = camera.backgroundColor.ToColor32();
+    // The window shows no alpha; an opaque screen also keeps every later
+    // blend on the fast path.
+    if (&targetTexture == &Renderer::ScreenTarget()) plan.clear.a = 255;
+
+    DrawHasher ch;
+    HashMatrix(ch, v.viewProj);
+    ch.Add(v.viewport);
+    ch.Add(plan.clears);
+    ch.Add(plan.clear);
+    ch.Add(v.perspective);
+    ch.Add(camera.fieldOfView);
+    ch.Add(camera.orthographicSize);
+    ch.Add(targetTexture.InstanceId());
+    plan.hash = ch.value;
+    if (v.viewport.Empty()) return true;
+
+    auto& items = plan.items;
+    auto distanceTo = [&](Vector3 p) {
+        return v.perspective ? glm::length(p - v.position) : glm::dot(p - v.position, v.forward);
+    };
+    for (MeshRenderer* r : Detail::EnabledMeshRenderers().Items()) {
+        if (!Visible(*r, camera.cullingMask)) continue;
+        auto* filter = r->GetComponent<MeshFilter>();
+        Mesh* mesh = filter ? filter->mesh.Get() : nullptr;
+        Material* material = r->sharedMaterial();
+        if (!mesh || !material || mesh->triangles().empty()) continue;
+        const Bounds b = r->bounds();
+        if (Culled(v, b)) {
+            ++s.stats.culled;
+            continue;
+        }
+        DrawItem item{
+            r,  nullptr, material, material->renderQueue(), r->sortingOrder, distanceTo(b.center), items.size(),
+            {}, mesh,    {}};
+        item.bounds = ScreenRect(v, v.viewProj * r->transform().LocalToWorldMatrix(), mesh->bounds());
+        items.push_back(item);
+    }
+    for (ParticleSystem* p : Detail::EnabledParticleSystems().Items()) {
+        if (!Visible(*p, camera.cullingMask) || p->particleCount() == 0) continue;
+        Material* material = p->material.Get();
+        const int queue =
+            material ? std::max(material->renderQueue(), RenderQueue::Transparent) : RenderQueue::Transparent;
+        items.push_back({nullptr,
+                         p,
+                         material,
+                         queue,
+                         p->sortingOrder,
+                         distanceTo(p->transform().position()),
+                         items.size(),
+                         {},
+                         nullptr,
+                         {}});
+    }
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        const bool ta = IsTransparentQueue(a.queue), tb = IsTransparentQueue(b.queue);
+        if (ta != tb) return tb;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.distance != b.distance) return a.distance > b.distance;
+        return a.sequence < b.sequence;
+    });
+    plan.records.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        plan.records.push_back(items[i].mesh ? MeshRecord(v, items[i]) : ParticleRecord(v, items[i]));
+        items[i].bounds = plan.records.back().bounds;
+    }
+    return true;
+}
+
+// Clears and draws the plan's camera inside the rectangles only. They are
+// disjoint, so drawing every drawable into all of them in turn gives each
+// pixel its draws in the same order as one rectangle at a time.
+void DrawPlan(CameraPlan& plan, const std::vector<RectInt>& rects) {
+    auto& s = State();
+    ViewSetup& v = plan.v;
+    std::vector<RectInt> clips;
+    for (const RectInt& r : rects)
+        if (RectInt c = Damage::Intersect(v.viewport, r); !c.Empty()) clips.push_back(c);
+    if (clips.empty()) return;
+    if (plan.clears)
+        for (const RectInt& c : clips) Raster::Clear(v.target, plan.clear, &c);
+    for (auto& item : plan.items) {
+        for (const RectInt& c : clips) {
+            if (!Damage::Overlaps(item.bounds, c)) continue;
+            v.clip = c;
+            if (item.mesh)
+                DrawMesh(v, *item.mesh, *item.meshData, *item.material, s.stats, item.binding);
+            else
+                DrawParticles(v, *item.particles, s.stats);
+        }
+    }
+    v.clip = v.viewport;
+}
+
+// Points the plan's caching drawables at their kept fragments, forgetting
+// those whose texels changed since they were shaded.
+void KeepFragments(uint64_t cameraId, CameraPlan& plan, const std::function<RectInt(const Texture*)>& pending) {
+    auto& s = State();
+    for (size_t i = 0; i < plan.items.size(); ++i) {
+        DrawItem& item = plan.items[i];
+        Shader* shader = item.material ? item.material->shader() : nullptr;
+        if (!item.mesh || !shader || !shader->CachesFragments()) continue;
+        const DrawRecord& rec = plan.records[i];
+        FragmentCache& cache = s.fragmentCaches[cameraId * 0x9E3779B97F4A7C15ull ^ rec.key];
+        cache.seen = true;
+        if (cache.hash != rec.hash || !(cache.area == rec.bounds) || cache.versions.size() != rec.textures.size()) {
+            cache.Reset(rec.hash, rec.bounds);
+        } else {
+            DamageRegion changed(rec.bounds);
+            for (size_t k = 0; k < rec.textures.size(); ++k) {
+                const TextureUse& use = rec.textures[k];
+                if (use.version != cache.versions[k])
+                    Damage::AddTextureChange(use, use.texture->ChangedSince(cache.versions[k]), changed);
+                if (pending) Damage::AddTextureChange(use, pending(use.texture), changed);
+            }
+            for (const RectInt& r : changed.Rects()) cache.Invalidate(r);
+        }
+        cache.versions.clear();
+        for (const TextureUse& use : rec.textures) cache.versions.push_back(use.version);
+        item.binding.cache = &cache;
+    }
+}
+
+bool FullRedrawFromEnvironment() {
+    const char* v = std::getenv("TIVOLANTI_FULL_REDRAW");
+    return v && *v && std::string_view(v) != "0";
 }
 
 }  // namespace
@@ -309,6 +688,8 @@ void Renderer::Install(Engine& engine) {
     AssetRegistry::SetPinned(marker, true);
     s.marker = marker;
     s.engine = &engine;
+    s.fullRedraw = FullRedrawFromEnvironment();
+    InvalidateAll();
     engine.AddHook(Engine::Phase::Render, [] { RenderFrame(); });
 }
 
@@ -347,106 +728,185 @@ uint64_t Renderer::AddOverlayPass(OverlayPass pass, int order) {
     const uint64_t id = s.nextOverlayId++;
     auto at = std::upper_bound(s.overlays.begin(), s.overlays.end(), order,
                                [](int o, const OverlayEntry& e) { return o < e.order; });
-    s.overlays.insert(at, OverlayEntry{id, order, std::move(pass)});
+    s.overlays.insert(at, OverlayEntry{id, order, std::move(pass), {}});
+    s.overlaysChanged = true;
+    return id;
+}
+
+uint64_t Renderer::AddOverlayPass(TrackedOverlay pass, int order) {
+    auto& s = State();
+    const uint64_t id = s.nextOverlayId++;
+    auto at = std::upper_bound(s.overlays.begin(), s.overlays.end(), order,
+                               [](int o, const OverlayEntry& e) { return o < e.order; });
+    s.overlays.insert(at, OverlayEntry{id, order, {}, std::move(pass)});
+    s.overlaysChanged = true;
     return id;
 }
 
 void Renderer::RemoveOverlayPass(uint64_t id) {
     std::erase_if(State().overlays, [&](const OverlayEntry& e) { return e.id == id; });
+    State().overlaysChanged = true;
 }
+
+void Renderer::SetFullRedraw(bool on) { State().fullRedraw = on; }
+bool Renderer::FullRedraw() { return State().fullRedraw; }
+
+void Renderer::InvalidateAll() {
+    auto& s = State();
+    s.cameras.clear();
+    s.targetVersions.clear();
+    s.overlaysChanged = true;
+}
+
+bool Renderer::ScreenChanged() { return State().screenChanged; }
+
+void Renderer::WakeWithin(float seconds) {
+    auto& s = State();
+    if (seconds >= 0) s.nextWake = std::min(s.nextWake, seconds);
+}
+
+float Renderer::NextWake() {
+    auto& s = State();
+    return std::min(s.nextWake, s.lastWake);
+}
+const std::vector<RectInt>& Renderer::ScreenDamage() { return State().screenDamage; }
 
 const Renderer::FrameStats& Renderer::Stats() { return State().stats; }
 
 void Renderer::RenderFrame() {
     auto& s = State();
     s.stats = {};
+    // Wake requests made since the last frame's render (Update, routines) count for the wait after this one.
+    s.lastWake = s.nextWake;
+    s.nextWake = std::numeric_limits<float>::infinity();
     RenderTexture& screen = ScreenTarget();
     if (!screen.IsCreated()) screen.Create();
 
     std::vector<Camera*> cameras = Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    bool screenDrawn = false;
-    for (Camera* c : cameras) {
-        screenDrawn |= !c->targetTexture;
-        RenderCamera(*c);
-    }
-    if (!screenDrawn) screen.Clear({0, 0, 0, 255});
 
+    // What every target needs drawn, in the order targets are first drawn.
+    struct TargetDamage {
+        RenderTexture* texture;
+        DamageRegion damage;
+        std::vector<RectInt> rects;
+    };
+    std::vector<TargetDamage> targets;
+    auto targetOf = [&](RenderTexture* t) -> TargetDamage& {
+        for (auto& d : targets)
+            if (d.texture == t) return d;
+        TargetDamage d{t, DamageRegion({0, 0, t->width(), t->height()}), {}};
+        // Written by someone else since the last frame (or new): all of it.
+        auto it = s.targetVersions.find(t->InstanceId());
+        if (s.fullRedraw || it == s.targetVersions.end() || it->second != t->Version()) d.damage.AddAll();
+        targets.push_back(std::move(d));
+        return targets.back();
+    };
+    // Texels of a target drawn earlier in this frame, for cameras that show it.
+    auto pending = [&](const Texture* t) -> RectInt {
+        for (auto& d : targets)
+            if (d.texture == t && d.texture != &screen) return d.damage.Union();
+        return {};
+    };
+
+    std::vector<CameraPlan> plans;
+    plans.reserve(cameras.size());
+    std::unordered_map<uint64_t, CameraRecord> records;
+    bool screenHasCamera = false;
+    for (Camera* c : cameras) {
+        CameraPlan plan;
+        if (!PlanCamera(*c, plan)) continue;
+        const bool first = std::none_of(targets.begin(), targets.end(),
+                                        [&](const TargetDamage& d) { return d.texture == plan.targetTexture; });
+        TargetDamage& td = targetOf(plan.targetTexture);
+        // A target whose first camera keeps the old pixels builds on every
+        // earlier frame: only a whole redraw matches a whole redraw.
+        if (first && !plan.clears) td.damage.AddAll();
+        screenHasCamera |= plan.targetTexture == &screen;
+        auto prev = s.cameras.find(c->InstanceId());
+        if (prev == s.cameras.end() || prev->second.hash != plan.hash ||
+            prev->second.target != plan.targetTexture->InstanceId()) {
+            if (prev != s.cameras.end() && prev->second.target == plan.targetTexture->InstanceId())
+                td.damage.Add(prev->second.viewport);
+            td.damage.Add(plan.v.viewport);
+        } else {
+            Damage::Diff(prev->second.items, plan.records, td.damage, pending);
+        }
+        if (!s.fullRedraw) KeepFragments(c->InstanceId(), plan, pending);
+        records[c->InstanceId()] = {plan.hash, plan.targetTexture->InstanceId(), plan.v.viewport,
+                                    std::move(plan.records)};
+        plan.records.clear();
+        plans.push_back(std::move(plan));
+    }
+    // Cameras gone since the last frame leave their viewport to redraw.
+    for (auto& [id, rec] : s.cameras) {
+        if (records.count(id)) continue;
+        for (auto& d : targets)
+            if (d.texture->InstanceId() == rec.target) d.damage.Add(rec.viewport);
+        if (rec.target == screen.InstanceId()) targetOf(&screen).damage.Add(rec.viewport);
+    }
+    TargetDamage& sd = targetOf(&screen);
+    if (screenHasCamera != s.screenHadCamera || s.overlaysChanged) sd.damage.AddAll();
     auto overlays = s.overlays;  // a pass may add or remove passes
-    for (auto& o : overlays) o.pass(screen);
-    screen.MarkModified();
+    for (auto& o : overlays) {
+        if (o.pass)
+            sd.damage.AddAll();
+        else if (o.tracked.collect)
+            o.tracked.collect(sd.damage, pending);
+    }
+
+    for (auto& d : targets) d.rects = d.damage.Rects();
+    auto rectsOf = [&](RenderTexture* t) -> const std::vector<RectInt>& {
+        for (auto& d : targets)
+            if (d.texture == t) return d.rects;
+        static const std::vector<RectInt> none;
+        return none;
+    };
+    const std::vector<RectInt>& screenRects = rectsOf(&screen);
+    for (auto& plan : plans) {
+        const auto& rects = rectsOf(plan.targetTexture);
+        if (rects.empty()) continue;
+        ++s.stats.cameras;
+        DrawPlan(plan, rects);
+    }
+    if (!screenHasCamera)
+        for (const RectInt& r : screenRects) Raster::Clear(Graphics::TargetOf(screen), {0, 0, 0, 255}, &r);
+    for (auto& o : overlays) {
+        if (o.pass) {
+            o.pass(screen);
+        } else if (o.tracked.draw) {
+            if (!screenRects.empty()) o.tracked.draw(screen, screenRects);
+        }
+    }
+
+    s.stats.damageRects = static_cast<int>(screenRects.size());
+    for (const RectInt& r : screenRects) s.stats.damagePixels += int64_t(r.width) * r.height;
+    s.screenChanged = !screenRects.empty();
+    s.screenDamage = screenRects;
+    for (auto& d : targets) {
+        if (!d.rects.empty()) d.texture->MarkModified(d.damage.Union());
+        s.targetVersions[d.texture->InstanceId()] = d.texture->Version();
+    }
+    s.cameras = std::move(records);
+    if (!s.fullRedraw) {
+        for (auto it = s.fragmentCaches.begin(); it != s.fragmentCaches.end();) {
+            if (!std::exchange(it->second.seen, false))
+                it = s.fragmentCaches.erase(it);
+            else
+                ++it;
+        }
+    }
+    s.screenHadCamera = screenHasCamera;
+    s.overlaysChanged = false;
 }
 
 void Renderer::RenderCamera(Camera& camera) {
     auto& s = State();
-    RenderTexture& targetTexture = camera.ActiveTarget();
-    RasterTarget target = Graphics::TargetOf(targetTexture);
-    if (!target.Valid()) {
-        LogError("Camera " + camera.sceneObject().Name() + ": its target cannot be created");
-        return;
-    }
+    CameraPlan plan;
+    if (!PlanCamera(camera, plan)) return;
     ++s.stats.cameras;
-    ViewSetup v;
-    v.camera = &camera;
-    v.target = target;
-    v.viewport = ViewportPixels(camera, targetTexture);
-    v.view = camera.worldToCameraMatrix();
-    v.proj = camera.projectionMatrix();
-    v.viewProj = v.proj * v.view;
-    v.perspective = !camera.orthographic;
-    v.position = camera.transform().position();
-    v.forward = camera.transform().forward();
-
-    if (camera.clearFlags == CameraClearFlags::SolidColor || camera.clearFlags == CameraClearFlags::Skybox) {
-        Color32 clear = camera.backgroundColor.ToColor32();
-        // The window shows no alpha; an opaque screen also keeps every later
-        // blend on the fast path.
-        if (&targetTexture == &ScreenTarget()) clear.a = 255;
-        Raster::Clear(target, clear, &v.viewport);
-    }
-    if (v.viewport.Empty()) return;
-
-    std::vector<DrawItem> items;
-    auto distanceTo = [&](Vector3 p) {
-        return v.perspective ? glm::length(p - v.position) : glm::dot(p - v.position, v.forward);
-    };
-    for (MeshRenderer* r : Detail::EnabledMeshRenderers().Items()) {
-        if (!Visible(*r, camera.cullingMask)) continue;
-        auto* filter = r->GetComponent<MeshFilter>();
-        Mesh* mesh = filter ? filter->mesh.Get() : nullptr;
-        Material* material = r->sharedMaterial();
-        if (!mesh || !material || mesh->triangles().empty()) continue;
-        const Bounds b = r->bounds();
-        if (Culled(v, b)) {
-            ++s.stats.culled;
-            continue;
-        }
-        items.push_back(
-            {r, nullptr, material, material->renderQueue(), r->sortingOrder, distanceTo(b.center), items.size()});
-    }
-    for (ParticleSystem* p : Detail::EnabledParticleSystems().Items()) {
-        if (!Visible(*p, camera.cullingMask) || p->particleCount() == 0) continue;
-        Material* material = p->material.Get();
-        const int queue =
-            material ? std::max(material->renderQueue(), RenderQueue::Transparent) : RenderQueue::Transparent;
-        items.push_back(
-            {nullptr, p, material, queue, p->sortingOrder, distanceTo(p->transform().position()), items.size()});
-    }
-    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-        const bool ta = IsTransparentQueue(a.queue), tb = IsTransparentQueue(b.queue);
-        if (ta != tb) return tb;
-        if (a.order != b.order) return a.order < b.order;
-        if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.distance != b.distance) return a.distance > b.distance;
-        return a.sequence < b.sequence;
-    });
-    for (auto& item : items) {
-        if (item.mesh)
-            DrawMesh(v, *item.mesh, *item.mesh->GetComponent<MeshFilter>()->mesh, *item.material, s.stats);
-        else
-            DrawParticles(v, *item.particles, s.stats);
-    }
-    targetTexture.MarkModified();
+    DrawPlan(plan, {plan.v.viewport});
+    plan.targetTexture->MarkModified(plan.v.viewport);
 }
 
 }  // namespace Platform

@@ -101,3 +101,12 @@ void TextureSampler::SampleSpan(const Vector2* uv, int n, Color32* out) const {
 }
 
 }  // namespace Platform
+
+namespace Platform {
+float Shader::UVTextureMargin(std::string_view property) const {
+    for (auto& [name, margin] : desc_.uvTextures)
+        if (name == property) return margin;
+    if (desc_.quad && property == "_MainTex") return 1.0f;
+    return -1.0f;
+}
+}  // namespace Platform

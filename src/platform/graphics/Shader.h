@@ -103,6 +103,17 @@ struct ShaderDescription {
     QuadBinder quad;  // optional, see TexturedQuad
     BlendMode blend = BlendMode::Copy;
     int renderQueue = RenderQueue::Geometry;
+    // Texture properties read only at the fragment's own UV (through the
+    // property's offset and scale), with how many texels around it a sample
+    // reaches. A write to such a texture redraws only the screen pixels that
+    // show the written texels; a write to any other texture redraws the whole
+    // drawable. A shader with a quad binder reads "_MainTex" so (1 texel).
+    std::vector<std::pair<std::string, float>> uvTextures;
+    // The fragment's colours depend only on the material, the mesh, the
+    // textures and the pixel (no time, no counters): the renderer then keeps
+    // them per drawable and shades again only where a texture changed, also
+    // when something above or below the drawable makes it draw again.
+    bool cacheFragments = false;
 };
 
 class Shader : public Object {
@@ -122,9 +133,13 @@ public:
     const FragmentBinder& Fragment() const { return desc_.fragment; }
     const QuadBinder& Quad() const { return desc_.quad; }
     BlendMode Blend() const { return desc_.blend; }
+    bool CachesFragments() const { return desc_.cacheFragments; }
     int renderQueue() const { return desc_.renderQueue; }
     const std::vector<ShaderProperty>& Properties() const { return desc_.properties; }
     const ShaderProperty* FindProperty(std::string_view name) const;
+    // How far around its UV a fragment reads the texture property; negative
+    // when the shader does not say it reads the texture at its UV.
+    float UVTextureMargin(std::string_view property) const;
     bool HasProperty(std::string_view name) const { return FindProperty(name) != nullptr; }
 
 private:

@@ -44,6 +44,7 @@ bool Texture2D::SetPixels32(std::span<const Color32> pixels) {
         return false;
     }
     std::copy(pixels.begin(), pixels.end(), pixels_.begin());
+    BumpVersion();
     return true;
 }
 
@@ -80,6 +81,7 @@ bool Texture2D::Reinitialize(int width, int height) {
     width_ = width;
     height_ = height;
     pixels_.assign(size_t(width) * size_t(height), Color32{});
+    BumpVersion();
     return true;
 }
 
@@ -105,6 +107,7 @@ void Texture2D::ReadPixels(RectInt source, int destX, int destY) {
     for (int row = 0; row < h; ++row)
         std::memcpy(pixels_.data() + size_t(destY + row) * width_ + destX,
                     src + size_t(sy + row) * target->width() + sx, size_t(w) * sizeof(Color32));
+    BumpVersion({destX, destY, w, h});
 }
 
 bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
@@ -131,6 +134,7 @@ void Texture2D::FromImage(const Image& image) {
     height_ = image.height;
     pixels_.resize(image.pixels.size());
     CopyFlipped(image.pixels.data(), pixels_.data(), width_, height_);
+    BumpVersion();
 }
 
 std::vector<uint8_t> Texture2D::EncodeToPNG() const { return EncodePng(ToImage()); }

@@ -41,7 +41,10 @@ public:
     Color GetPixelBilinear(float u, float v) const;
 
     // Marks the current pixels as uploaded: renderers pick them up by Version().
+    // Writing pixels without Apply leaves what is on screen as it was.
     void Apply() { BumpVersion(); }
+    // The same when only the pixels of `changed` were written.
+    void Apply(const RectInt& changed) { BumpVersion(changed); }
 
     // New size, all pixels transparent black. False for a side outside 1..MaxImageDimension.
     bool Reinitialize(int width, int height);

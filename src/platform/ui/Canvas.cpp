@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
+#include <utility>
 
 #include "platform/Engine.h"
 #include "platform/graphics/RenderTexture.h"
@@ -39,12 +41,6 @@ UIInstallation& Installation() {
     return installation;
 }
 
-// Whether an object holds a canvas that draws on its own.
-bool StartsOwnCanvas(const SceneObject& o) {
-    Canvas* c = o.GetComponent<Canvas>();
-    return c && c->Enabled() && !c->isRootCanvas() && c->overrideSorting;
-}
-
 template <class T>
 T* EnabledComponent(const SceneObject& o) {
     std::vector<T*> all;
@@ -65,35 +61,82 @@ void InheritedState(const SceneObject& o, float& alpha, std::optional<RectInt>& 
     }
 }
 
+// What a component is to the walk, found once per dynamic type: the walk
+// meets every component of the interface every frame, and a chain of
+// failing dynamic casts per component was most of its time.
+enum ComponentKind : uint8_t {
+    KindCanvas = 1,
+    KindGroup = 2,
+    KindMask = 4,
+    KindRectMask = 8,
+    KindGraphic = 16,
+    KindLayout = 32,
+};
+uint8_t KindOf(Component* c) {
+    static std::vector<std::pair<const std::type_info*, uint8_t>> kinds;
+    const std::type_info* type = &typeid(*c);
+    for (auto& [t, k] : kinds)
+        if (t == type) return k;
+    uint8_t k = 0;
+    if (dynamic_cast<Canvas*>(c)) k |= KindCanvas;
+    if (dynamic_cast<CanvasGroup*>(c)) k |= KindGroup;
+    if (dynamic_cast<Mask*>(c)) k |= KindMask;
+    if (dynamic_cast<RectMask2D*>(c)) k |= KindRectMask;
+    if (dynamic_cast<Graphic*>(c)) k |= KindGraphic;
+    if (dynamic_cast<ILayoutController*>(c)) k |= KindLayout;
+    kinds.emplace_back(type, k);
+    return k;
+}
+
 struct Walker {
+    // One list of components per depth of the tree, reused by every object at that depth.
+    using Pool = std::vector<std::vector<Component*>>;
+
     // Visits the drawable graphics of a canvas tree in draw order.
     template <class Visit>
     static void Walk(SceneObject& o, const Matrix4x4& parentMatrix, UIDrawContext ctx, bool blocks, bool root,
-                     Visit& visit) {
+                     Visit& visit, Pool& pool, size_t depth) {
         if (!o.ActiveSelf() || o.IsDestroyed()) return;
-        if (!root && StartsOwnCanvas(o)) return;
-        std::vector<CanvasGroup*> groups;
-        o.GetComponents(groups);
-        for (auto* g : groups) {
-            if (!g->Enabled()) continue;
-            if (g->ignoreParentGroups)
-                ctx.alpha = Mathf::Clamp01(g->alpha), blocks = g->blocksRaycasts;
-            else
-                ctx.alpha *= Mathf::Clamp01(g->alpha), blocks = blocks && g->blocksRaycasts;
+        if (pool.size() <= depth) pool.resize(depth + 1);
+        std::vector<Component*>& components = pool[depth];
+        components.clear();
+        o.GetComponents(components);
+        Mask* mask = nullptr;
+        bool rectMask = false;
+        bool graphics = false;
+        for (Component* c : components) {
+            const uint8_t kind = KindOf(c);
+            graphics |= (kind & KindGraphic) != 0;
+            if (kind & KindCanvas) {
+                auto* canvas = static_cast<Canvas*>(c);
+                // A nested canvas that sorts on its own draws in its own turn.
+                if (!root && canvas->Enabled() && canvas->overrideSorting && !canvas->isRootCanvas()) return;
+            } else if (kind & KindGroup) {
+                auto* g = static_cast<CanvasGroup*>(c);
+                if (!g->Enabled()) continue;
+                if (g->ignoreParentGroups)
+                    ctx.alpha = Mathf::Clamp01(g->alpha), blocks = g->blocksRaycasts;
+                else
+                    ctx.alpha *= Mathf::Clamp01(g->alpha), blocks = blocks && g->blocksRaycasts;
+            } else if (kind & KindMask) {
+                if (!mask && c->Enabled()) mask = static_cast<Mask*>(c);
+            } else if (kind & KindRectMask) {
+                rectMask |= c->Enabled();
+            }
         }
         const Matrix4x4 m = parentMatrix * o.transform().LocalMatrix();
-        Mask* mask = EnabledComponent<Mask>(o);
-        std::vector<Graphic*> graphics;
-        o.GetComponents(graphics);
-        for (auto* g : graphics) {
+        for (Component* c : components) {
+            if (!graphics) break;
+            if (!(KindOf(c) & KindGraphic)) continue;
+            auto* g = static_cast<Graphic*>(c);
             if (!g->Enabled()) continue;
             if (mask && !mask->showMaskGraphic) continue;
             visit(*g, ctx, m, blocks);
         }
-        if (mask || EnabledComponent<RectMask2D>(o))
+        if (mask || rectMask)
             if (auto* rt = o.rectTransform())
                 ctx.clip = Detail::Intersect(ctx.clip, Detail::ToPixelRect(Detail::ScreenBounds(m, rt->rect())));
-        for (size_t i = 0; i < o.ChildCount(); ++i) Walk(*o.Child(i), m, ctx, blocks, false, visit);
+        for (size_t i = 0; i < o.ChildCount(); ++i) Walk(*o.Child(i), m, ctx, blocks, false, visit, pool, depth + 1);
     }
 
     template <class Visit>
@@ -106,7 +149,8 @@ struct Walker {
             InheritedState(o, ctx.alpha, ctx.clip);
             blocks = CanvasGroup::EffectiveBlocksRaycasts(*o.Parent());
         }
-        Walk(o, parent, ctx, blocks, true, visit);
+        Pool pool;
+        Walk(o, parent, ctx, blocks, true, visit, pool, 0);
     }
 };
 
@@ -114,7 +158,8 @@ void LayoutTree(SceneObject& o) {
     if (!o.ActiveSelf() || o.IsDestroyed()) return;
     std::vector<ILayoutController*> controllers;
     for (auto& c : o.Components())
-        if (auto* lc = dynamic_cast<ILayoutController*>(c.get()); lc && c->Enabled()) controllers.push_back(lc);
+        if (KindOf(c.get()) & KindLayout)
+            if (auto* lc = dynamic_cast<ILayoutController*>(c.get()); lc && c->Enabled()) controllers.push_back(lc);
     std::stable_sort(controllers.begin(), controllers.end(),
                      [](auto* a, auto* b) { return a->LayoutPriority() < b->LayoutPriority(); });
     for (auto* lc : controllers) lc->SetLayout();
@@ -226,6 +271,89 @@ void Canvas::Draw(RenderTexture& target) {
     Walker::WalkCanvas(*this, ctx, visit);
 }
 
+namespace {
+// What the graphics drew at the last collection; each graphic keeps where.
+struct UIFrameRecords {
+    std::vector<DrawRecord> records;
+    uint64_t collection = 0;
+};
+UIFrameRecords& LastRecords() {
+    static UIFrameRecords records;
+    return records;
+}
+
+UIDrawContext ContextFor(Canvas& canvas, RenderTexture& target) {
+    UIDrawContext ctx;
+    ctx.target.pixels = target.Pixels().data();
+    ctx.target.width = target.width();
+    ctx.target.height = target.height();
+    ctx.target.stride = target.width();
+    ctx.canvasScale = canvas.rootCanvas()->scaleFactor();
+    return ctx;
+}
+}  // namespace
+
+void Canvas::CollectDamage(DamageRegion& damage, const std::function<RectInt(const Texture*)>& pending) {
+    RenderTexture& target = Renderer::ScreenTarget();
+    if (!target.IsCreated() && !target.Create()) return;
+    UpdateCanvases(Vector2(float(target.width()), float(target.height())));
+    UIFrameRecords& last = LastRecords();
+    const uint64_t collection = last.collection + 1;
+    std::vector<DrawRecord> now;
+    now.reserve(last.records.size());
+    UIDrawRecorder recorder;
+    for (Canvas* c : SortedCanvases()) {
+        UIDrawContext ctx = ContextFor(*c, target);
+        // Recording draws nothing: a graphic that wrote pixels past its context would show it.
+        ctx.target = {};
+        auto visit = [&](Graphic& g, const UIDrawContext& gc, const Matrix4x4& m, bool) {
+            if (gc.alpha <= 0) return;
+            recorder.hash = {};
+            recorder.bounds = {};
+            recorder.textures.clear();
+            recorder.noted.clear();
+            recorder.drew = false;
+            UIDrawContext rc = gc;
+            rc.recorder = &recorder;
+            Detail::ActiveRecorder() = &recorder;
+            g.Draw(rc, m);
+            Detail::ActiveRecorder() = nullptr;
+            if (!recorder.drew || recorder.bounds.Empty()) return;
+            DrawRecord& r = now.emplace_back();
+            r.key = g.InstanceId();
+            r.hash = recorder.hash.value;
+            r.bounds = recorder.bounds;
+            r.textures = recorder.textures;
+            g.drawn_.bounds = r.bounds;
+            g.drawn_.collection = collection;
+        };
+        Walker::WalkCanvas(*c, ctx, visit);
+    }
+    Damage::Diff(last.records, now, damage, pending);
+    last.records = std::move(now);
+    last.collection = collection;
+}
+
+void Canvas::DrawClipped(RenderTexture& target, const std::vector<RectInt>& clips) {
+    if (!target.IsCreated() || clips.empty()) return;
+    const uint64_t collection = LastRecords().collection;
+    for (Canvas* c : SortedCanvases()) {
+        UIDrawContext ctx = ContextFor(*c, target);
+        // The clips are disjoint: every graphic into each of them in turn
+        // keeps the draw order of every pixel.
+        auto visit = [&](Graphic& g, const UIDrawContext& gc, const Matrix4x4& m, bool) {
+            if (gc.alpha <= 0 || g.drawn_.collection != collection) return;
+            for (const RectInt& clip : clips) {
+                if (!Damage::Overlaps(g.drawn_.bounds, clip)) continue;
+                UIDrawContext cc = gc;
+                cc.clip = Detail::Intersect(gc.clip, clip);
+                g.Draw(cc, m);
+            }
+        };
+        Walker::WalkCanvas(*c, ctx, visit);
+    }
+}
+
 std::vector<Detail::GraphicHit> Detail::RaycastGraphics(Vector2 p) {
     std::vector<GraphicHit> hits;
     int depth = 0;
@@ -258,7 +386,11 @@ void Detail::EnsureUIInstalled() {
     if (!Registry().overlayAdded) {
         // The pass list outlives engines: one pass serves them all.
         Registry().overlayAdded = true;
-        Renderer::AddOverlayPass([](RenderTexture& screen) { Canvas::DrawAll(screen); });
+        Renderer::AddOverlayPass(Renderer::TrackedOverlay{
+            [](DamageRegion& damage, const std::function<RectInt(const Texture*)>& pending) {
+                Canvas::CollectDamage(damage, pending);
+            },
+            [](RenderTexture& screen, const std::vector<RectInt>& clips) { Canvas::DrawClipped(screen, clips); }});
     }
     // Layout is settled once per frame before anything draws, so positions
     // read after a frame are those on screen.

@@ -1,12 +1,15 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 
 namespace Platform {
+class DamageRegion;
 class RenderTexture;
-}
+class Texture;
+}  // namespace Platform
 
 namespace Platform::UI {
 
@@ -44,6 +47,13 @@ public:
     static void DrawAll(RenderTexture& target);
     // Draws this canvas' tree into the target.
     void Draw(RenderTexture& target);
+
+    // Damage tracking of the overlay pass: adds the screen pixels whose
+    // picture changed since the last collection (every graphic's draw calls
+    // are recorded and compared), then draws every canvas touching only the
+    // disjoint `clips`.
+    static void CollectDamage(DamageRegion& damage, const std::function<RectInt(const Texture*)>& pending = {});
+    static void DrawClipped(RenderTexture& target, const std::vector<RectInt>& clips);
 
 protected:
     void OnEnable() override;

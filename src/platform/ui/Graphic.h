@@ -37,7 +37,21 @@ public:
     // Draws with the canvas' conditions; called by the canvas renderer.
     virtual void Draw(const UIDrawContext& context, const Matrix4x4& localToScreen) = 0;
 
+    // The screen pixels its draw calls touched when the canvases last
+    // recorded them (damage tracking); empty when it drew nothing.
+    const RectInt& DrawnBounds() const { return drawn_.bounds; }
+
 protected:
+    friend class Canvas;
+    // Not copied: a copy has drawn nothing yet.
+    struct DrawnMark {
+        RectInt bounds;
+        uint64_t collection = 0;
+        DrawnMark() = default;
+        DrawnMark(const DrawnMark&) {}
+        DrawnMark& operator=(const DrawnMark&) { return *this; }
+    };
+    DrawnMark drawn_;
     Color tintFrom_ = Color::White();
     Color tintTo_ = Color::White();
     double tintStart_ = 0;

@@ -19,11 +19,15 @@ Font* Text::EffectiveFont() const {
 }
 
 TextSettings Text::CurrentSettings() const {
+    Canvas* c = canvas();
+    return CurrentSettings(c ? c->rootCanvas()->scaleFactor() : 1.0f);
+}
+
+TextSettings Text::CurrentSettings(float pixelsPerUnit) const {
     TextSettings s;
     s.font = EffectiveFont();
     s.fontSize = fontSize;
-    Canvas* c = canvas();
-    s.pixelsPerUnit = c ? c->rootCanvas()->scaleFactor() : 1.0f;
+    s.pixelsPerUnit = pixelsPerUnit;
     s.lineSpacing = lineSpacing;
     s.alignment = alignment;
     s.horizontalOverflow = horizontalOverflow;
@@ -39,7 +43,12 @@ TextSettings Text::CurrentSettings() const {
 }
 
 const TextLayout& Text::Layout() {
-    TextSettings s = CurrentSettings();
+    Canvas* c = canvas();
+    return Layout(c ? c->rootCanvas()->scaleFactor() : 1.0f);
+}
+
+const TextLayout& Text::Layout(float pixelsPerUnit) {
+    TextSettings s = CurrentSettings(pixelsPerUnit);
     // A font that went away (a new engine) must not be compared by address alone.
     const bool fontAlive = layoutFont_.Get() == s.font;
     if (layoutValid_ && fontAlive && s == layoutSettings_ && text == layoutText_) return layout_;
@@ -85,7 +94,7 @@ void Text::DrawQuads(const UIDrawContext& ctx, const Matrix4x4& m, Vector2 offse
         for (const GlyphQuad& q : lay.quads) {
             Rect dst(ox + float(q.x), oy + float(q.y), float(q.width), float(q.height));
             Rect uv(float(q.atlasX) / aw, float(q.atlasY) / ah, float(q.width) / aw, float(q.height) / ah);
-            Raster::DrawQuad(ctx.target, dst, atlas, uv, st);
+            ctx.DirectQuad(dst, atlas, uv, st);
         }
         return;
     }
@@ -99,7 +108,7 @@ void Text::DrawQuads(const UIDrawContext& ctx, const Matrix4x4& m, Vector2 offse
 
 void Text::Draw(const UIDrawContext& ctx, const Matrix4x4& m) {
     if (text.empty()) return;
-    Layout();
+    Layout(ctx.canvasScale);
     const Color c = color * TintColor();
     std::vector<Shadow*> effects;
     sceneObject().GetComponents(effects);

@@ -35,6 +35,8 @@ public:
     Font* EffectiveFont() const;
     // The layout for the present values (computed when they changed).
     const TextLayout& Layout();
+    // The same at a known canvas scale (drawing knows it; no walk up the tree).
+    const TextLayout& Layout(float pixelsPerUnit);
     // The size in force after best fit.
     int ResolvedFontSize() { return Layout().fontSize; }
     float preferredWidth();
@@ -45,6 +47,7 @@ public:
 
 private:
     TextSettings CurrentSettings() const;
+    TextSettings CurrentSettings(float pixelsPerUnit) const;
     void DrawQuads(const UIDrawContext& ctx, const Matrix4x4& m, Vector2 offsetUnits, Color c);
 
     std::string layoutText_;

@@ -10,7 +10,20 @@ namespace Platform::UI {
 
 namespace Detail {
 
+RasterImage RasterImageOfTexture(const Texture* texture);
+
+UIDrawRecorder*& ActiveRecorder() {
+    static UIDrawRecorder* recorder = nullptr;
+    return recorder;
+}
+
 RasterImage RasterImageOf(const Texture* texture) {
+    RasterImage image = RasterImageOfTexture(texture);
+    if (UIDrawRecorder* r = ActiveRecorder(); r && image.Valid()) r->noted.emplace_back(image.pixels, texture);
+    return image;
+}
+
+RasterImage RasterImageOfTexture(const Texture* texture) {
     RasterImage image;
     if (!texture) return image;
     if (auto* t2 = dynamic_cast<const Texture2D*>(texture)) {
@@ -59,6 +72,60 @@ std::optional<RectInt> Intersect(const std::optional<RectInt>& a, const RectInt&
 
 }  // namespace Detail
 
+const Texture* UIDrawRecorder::TextureOf(const RasterImage* image) const {
+    if (!image) return nullptr;
+    for (auto& [pixels, texture] : noted)
+        if (pixels == image->pixels) return texture;
+    return nullptr;
+}
+
+void UIDrawRecorder::HashImage(const RasterImage* image) {
+    if (!image) {
+        hash.Add(uint8_t(0));
+        return;
+    }
+    hash.Add(image->pixels);
+    hash.Add(image->width);
+    hash.Add(image->height);
+    hash.Add(image->stride);
+    hash.Add(image->wrapU);
+    hash.Add(image->wrapV);
+    if (const Texture* t = TextureOf(image)) hash.Add(t->InstanceId());
+}
+
+void UIDrawRecorder::HashState(Color color, SampleMode sample, float alpha, const std::optional<RectInt>& clip) {
+    hash.Add(color);
+    hash.Add(sample);
+    hash.Add(alpha);
+    hash.Add(clip.has_value());
+    if (clip) hash.Add(*clip);
+}
+
+void UIDrawRecorder::Touch(const Rect& screen, const std::optional<RectInt>& clip, RectInt* out) {
+    RectInt px = Platform::Damage::Cover(screen, 1);
+    if (clip) px = Platform::Damage::Intersect(px, *clip);
+    if (out) *out = px;
+    bounds = Platform::Damage::Union(bounds, px);
+    drew = true;
+}
+
+namespace {
+// A texture shown on an axis-aligned screen rectangle through a UV rectangle.
+void RecordQuadTexture(UIDrawRecorder& r, const RasterImage* image, const Rect& screen, const Rect& uv,
+                       const RectInt& touched) {
+    const Texture* t = r.TextureOf(image);
+    if (!t) return;
+    const Vector2 size(float(t->width()), float(t->height()));
+    const Vector2 tx[3] = {Vector2(uv.xMin(), uv.yMin()) * size, Vector2(uv.xMax(), uv.yMin()) * size,
+                           Vector2(uv.xMin(), uv.yMax()) * size};
+    const Vector2 sx[3] = {
+        {screen.xMin(), screen.yMin()}, {screen.xMax(), screen.yMin()}, {screen.xMin(), screen.yMax()}};
+    TextureUse use = Platform::Damage::AffineUse(t, tx, sx, touched, 1.0f);
+    use.version = t->Version();
+    r.textures.push_back(use);
+}
+}  // namespace
+
 DrawState UIDrawContext::State(Color tint, SampleMode sample) const {
     DrawState s;
     s.blend = BlendMode::Alpha;
@@ -87,6 +154,17 @@ void UIDrawContext::Quad(const Matrix4x4& m, const Rect& local, const RasterImag
             uvr = Rect(uvr.x, uvr.y + uvr.height, uvr.width, -uvr.height);
         }
         Rect screen(a.x, a.y, b.x - a.x, b.y - a.y);
+        if (recorder) {
+            recorder->hash.Add(uint8_t(1));
+            recorder->hash.Add(screen);
+            recorder->HashImage(image);
+            recorder->hash.Add(uvr);
+            recorder->HashState(color, sample, alpha, clip);
+            RectInt touched;
+            recorder->Touch(screen, clip, &touched);
+            RecordQuadTexture(*recorder, image, screen, uvr, touched);
+            return;
+        }
         if (image)
             Raster::DrawQuad(target, screen, *image, uvr, State(color, sample));
         else
@@ -107,13 +185,53 @@ void UIDrawContext::Triangles(const Matrix4x4& m, const std::vector<UIVertex>& v
     if (clip && clip->Empty()) return;
     if (image && !image->Valid()) return;
     std::vector<RasterVertex> out(vertices.size());
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (size_t i = 0; i < vertices.size(); ++i) {
         Vector4 p = m * Vector4(vertices[i].position, 0, 1);
         out[i].position = Vector2(p.x, p.y);
         out[i].uv = vertices[i].uv;
         out[i].color = Color::White();
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    if (recorder) {
+        recorder->hash.Add(uint8_t(2));
+        for (const RasterVertex& v : out) {
+            recorder->hash.Add(v.position);
+            recorder->hash.Add(v.uv);
+        }
+        recorder->HashImage(image);
+        recorder->HashState(color, sample, alpha, clip);
+        RectInt touched;
+        recorder->Touch(Rect(x0, y0, x1 - x0, y1 - y0), clip, &touched);
+        if (const Texture* t = recorder->TextureOf(image)) {
+            TextureUse use;
+            use.texture = t;
+            use.version = t->Version();
+            use.screen = touched;
+            recorder->textures.push_back(use);
+        }
+        return;
     }
     Raster::DrawTriangles(target, out.data(), static_cast<int>(out.size() / 3 * 3), image, State(color, sample));
+}
+
+void UIDrawContext::DirectQuad(const Rect& screen, const RasterImage& image, const Rect& uv,
+                               const DrawState& state) const {
+    if (recorder) {
+        recorder->hash.Add(uint8_t(3));
+        recorder->hash.Add(screen);
+        recorder->HashImage(&image);
+        recorder->hash.Add(uv);
+        recorder->HashState(state.tint, state.sample, state.alpha, clip);
+        recorder->hash.Add(state.blend);
+        RectInt touched;
+        recorder->Touch(screen, clip, &touched);
+        RecordQuadTexture(*recorder, &image, screen, uv, touched);
+        return;
+    }
+    DrawState st = state;
+    st.clip = clip;
+    Raster::DrawQuad(target, screen, image, uv, st);
 }
 
 }  // namespace Platform::UI
