@@ -24,6 +24,7 @@ struct ApplicationOptions {
     int height = 800;
     bool fullscreen = false;
     std::string scene;  // empty: the first scene registered
+    int threads = 0;    // 0: one per core
     bool help = false;
     bool version = false;
     // The folders given on the command line (empty: not given); Paths fills in the rest.
