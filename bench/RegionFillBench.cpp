@@ -128,6 +128,20 @@ void BM_OneMaskPass(benchmark::State& state) {
         benchmark::Counter(kPassBytes * double(state.iterations()) / 1e9, benchmark::Counter::kIsRate);
 }
 
+// One plain read pass over one mask of that size: every pixel compared with
+// the fill colour (what a fill that read the mask first would pay at least).
+void BM_OneMaskCompare(benchmark::State& state) {
+    const std::vector<Platform::Color32> mask(size_t(kSide) * kSide, Platform::Color32{255, 255, 255, 0});
+    const Platform::Color32 white(255, 255, 255, 255);
+    for (auto _ : state) {
+        size_t same = 0;
+        for (const Platform::Color32 c : mask) same += c == white;
+        benchmark::DoNotOptimize(same);
+    }
+    state.counters["GB/s"] =
+        benchmark::Counter(kPassBytes * double(state.iterations()) / 1e9, benchmark::Counter::kIsRate);
+}
+
 // What the picker asks once per candidate of a touch.
 void BM_IsRegionFilled(benchmark::State& state) {
     Drawing& d = TheDrawing();
@@ -141,6 +155,7 @@ void BM_IsRegionFilled(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OneMaskPass)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneMaskCompare)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Peel, BusyPageLargestRegion, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Peel, BusyPageMedianRegion, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Peel, SparsePageBackground, true, true)->Unit(benchmark::kMillisecond);
