@@ -130,12 +130,13 @@ void BM_OneMaskPass(benchmark::State& state) {
 
 // One plain read pass over one mask of that size: every pixel compared with
 // the fill colour (what a fill that read the mask first would pay at least).
+// Pixels compared as 32-bit words, so the loop is vectorised like the fill's.
 void BM_OneMaskCompare(benchmark::State& state) {
-    const std::vector<Platform::Color32> mask(size_t(kSide) * kSide, Platform::Color32{255, 255, 255, 0});
-    const Platform::Color32 white(255, 255, 255, 255);
+    const std::vector<uint32_t> mask(size_t(kSide) * kSide, 0x00FFFFFFu);
+    const uint32_t white = 0xFFFFFFFFu;
     for (auto _ : state) {
-        size_t same = 0;
-        for (const Platform::Color32 c : mask) same += c == white;
+        uint32_t same = 0;
+        for (const uint32_t c : mask) same += c == white;
         benchmark::DoNotOptimize(same);
     }
     state.counters["GB/s"] =
