@@ -157,8 +157,7 @@ __attribute__((target("avx2"))) void BlendOverAvx2(Color32* dst, const Color32* 
         }
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, amask), amask)) != -1) {
-            for (int k = 0; k < 8; ++k)
-                dst[i + k] = src[i + k].a == 0 ? dst[i + k] : OverGeneral(src[i + k], dst[i + k]);
+            for (int k = 0; k < 8; ++k) dst[i + k] = OverGeneral(src[i + k], dst[i + k]);
             continue;
         }
         const __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
