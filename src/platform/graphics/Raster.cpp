@@ -52,6 +52,8 @@ Scratch& TheScratch() {
 
 // ---- blend kernels (no tint) ------------------------------------------------
 
+using KernelFn = void (*)(Color32*, const Color32*, int);
+
 // Exact "over" for a translucent destination, straight alpha in and out.
 // Always inlined, so the AVX2 kernel runs it as AVX code (no call into SSE code).
 [[gnu::always_inline]] inline Color32 OverGeneral(Color32 s, Color32 d) {
@@ -174,7 +176,6 @@ __attribute__((target("avx2"))) void BlendOverAvx2(Color32* dst, const Color32* 
 }
 #endif
 
-using KernelFn = void (*)(Color32*, const Color32*, int);
 KernelFn ChooseBlendOver() {
 #ifdef TIVO_RASTER_AVX2
     if (__builtin_cpu_supports("avx2")) return BlendOverAvx2;
@@ -205,7 +206,7 @@ void BlendAdd(Color32* dst, const Color32* src, int n) {
     for (; i < n; ++i) dst[i] = AddScalar(src[i], dst[i]);
 }
 
-void BlendMultiply(Color32* dst, const Color32* src, int n) {
+void BlendMultiplySse2(Color32* dst, const Color32* src, int n) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -226,6 +227,48 @@ void BlendMultiply(Color32* dst, const Color32* src, int n) {
     }
 #endif
     for (; i < n; ++i) dst[i] = MultiplyScalar(src[i], dst[i]);
+}
+
+#ifdef TIVO_RASTER_AVX2
+// The SSE2 kernel's arithmetic on eight pixels at a time; the state is
+// cleared before the tail runs as SSE2 code and before returning.
+// Exact rounded v / 255 for v <= 65025, sixteen lanes.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i Div255x16(__m256i v) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(v, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+// Four pixels widened to 16 bits: destination x (source weighted by its alpha).
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i MultiplyHalfAvx2(__m256i s16, __m256i d16) {
+    const __m256i c255 = _mm256_set1_epi16(255);
+    const __m256i alphaLane = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+    __m256i m =
+        Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s16, a), _mm256_mullo_epi16(c255, _mm256_sub_epi16(c255, a))));
+    m = _mm256_or_si256(m, alphaLane);  // the destination keeps its alpha
+    return Div255x16(_mm256_mullo_epi16(d16, m));
+}
+
+__attribute__((target("avx2"))) void BlendMultiplyAvx2(Color32* dst, const Color32* src, int n) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i rl = MultiplyHalfAvx2(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero));
+        const __m256i rh = MultiplyHalfAvx2(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(rl, rh));
+    }
+    _mm256_zeroupper();
+    if (i < n) BlendMultiplySse2(dst + i, src + i, n - i);
+}
+#endif
+
+void BlendMultiply(Color32* dst, const Color32* src, int n) {
+#ifdef TIVO_RASTER_AVX2
+    static const KernelFn kernel = __builtin_cpu_supports("avx2") ? BlendMultiplyAvx2 : BlendMultiplySse2;
+#else
+    static const KernelFn kernel = BlendMultiplySse2;
+#endif
+    kernel(dst, src, n);
 }
 
 void BlendPlain(Color32* dst, const Color32* src, int n, BlendMode mode) {
@@ -327,6 +370,29 @@ inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t f) {
     return rb | ga;
 }
 
+#ifdef TIVO_RASTER_AVX2
+// out[i] = a[i] x (256 - fy) + b[i] x fy, >> 8, eight pixels at a time, like
+// BuildRow's SSE2 loop; returns how many pixels it did (a multiple of 8).
+__attribute__((target("avx2"))) int LerpRowsAvx2(const Color32* a, const Color32* b, uint32_t fy, int n, Color32* out) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wb = _mm256_set1_epi16(static_cast<short>(fy)), wa = _mm256_set1_epi16(static_cast<short>(256 - fy));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i l = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pa, zero), wa),
+                                                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(pb, zero), wb)),
+                                            8);
+        const __m256i h = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), wa),
+                                                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), wb)),
+                                            8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(l, h));
+    }
+    _mm256_zeroupper();
+    return i;
+}
+#endif
+
 // Vertical blend of two source rows over [lo, hi] plus the texel after hi
 // (its wrapped or clamped neighbour), written to out[0 .. hi-lo+1].
 void BuildRow(const RasterImage& img, int r0, int r1, uint32_t fy, int lo, int hi, Color32* out) {
@@ -337,6 +403,10 @@ void BuildRow(const RasterImage& img, int r0, int r1, uint32_t fy, int lo, int h
         std::memcpy(out, a + lo, static_cast<size_t>(n) * sizeof(Color32));
     } else {
         int i = 0;
+#ifdef TIVO_RASTER_AVX2
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2) i = LerpRowsAvx2(a + lo, b + lo, fy, n, out);
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         const __m128i wb = _mm_set1_epi16(static_cast<short>(fy)), wa = _mm_set1_epi16(static_cast<short>(256 - fy));
@@ -415,9 +485,12 @@ const std::vector<SpanKernel>& SpanKernels() {
     static const std::vector<SpanKernel> kernels = [] {
         std::vector<SpanKernel> k = {{"over sse2", BlendOverSse2, false},
                                      {"add sse2", BlendAdd, false},
-                                     {"multiply sse2", BlendMultiply, false}};
+                                     {"multiply sse2", BlendMultiplySse2, false}};
 #ifdef TIVO_RASTER_AVX2
-        if (__builtin_cpu_supports("avx2")) k.push_back({"over avx2", BlendOverAvx2, true});
+        if (__builtin_cpu_supports("avx2")) {
+            k.push_back({"over avx2", BlendOverAvx2, true});
+            k.push_back({"multiply avx2", BlendMultiplyAvx2, true});
+        }
 #endif
         return k;
     }();

@@ -287,14 +287,17 @@ TEST(RasterAvxState, EveryAvxKernelLeavesTheUpperStateClean) {
 #endif
 }
 
-// Each AVX kernel gives the bytes of the SSE2 kernel it stands for.
+// Each AVX kernel gives the bytes of the SSE2 kernel it stands for ("over
+// avx2" and "over sse2").
 TEST(RasterAvxState, AvxKernelsMatchTheirSse2Kernel) {
-    const Raster::SpanKernel* sse2 = nullptr;
-    for (const auto& k : Raster::SpanKernels())
-        if (std::string(k.name) == "over sse2") sse2 = &k;
-    ASSERT_NE(sse2, nullptr);
     for (const auto& kernel : Raster::SpanKernels()) {
         if (!kernel.avx) continue;
+        std::string name = kernel.name;
+        name.replace(name.find("avx2"), 4, "sse2");
+        const Raster::SpanKernel* sse2 = nullptr;
+        for (const auto& k : Raster::SpanKernels())
+            if (name == k.name) sse2 = &k;
+        ASSERT_NE(sse2, nullptr) << kernel.name;
         for (int n : {1, 7, 8, 13, 180, 256})
             for (int variant = 0; variant < 3; ++variant) {
                 const auto src = Noise(n, 1, 21 + variant, variant == 1);
@@ -305,6 +308,28 @@ TEST(RasterAvxState, AvxKernelsMatchTheirSse2Kernel) {
                     << kernel.name << ", " << n << " pixels, case " << variant;
             }
     }
+}
+
+// The public draws reach kernels that are not span kernels (row filters):
+// after each, on the calling thread, the state is clean too.
+TEST_F(RasterThreadsTest, EveryDrawLeavesTheUpperStateClean) {
+#ifndef TIVO_TEST_XINUSE
+    GTEST_SKIP() << "not an x86-64 build";
+#else
+    if (!CanReadXinuse()) GTEST_SKIP() << "the CPU cannot report XINUSE";
+    std::vector<Color32> pixels(1283 * 811);
+    static const std::vector<Color32> image = Noise(997, 603, 7, false);
+    const RasterImage img{image.data(), 997, 603, 997, RasterWrap::Clamp, RasterWrap::Clamp};
+    RenderThreads::SetCount(1);
+    for (const Draw& draw : Draws())
+        for (bool opaqueTarget : {true, false}) {
+            pixels = Noise(1283, 811, 11, opaqueTarget);
+            if (UpperYmmInUse()) GTEST_SKIP() << "the upper state is in use before the draw";
+            draw.run({pixels.data(), 1283, 811, 1283}, img);
+            const bool dirty = UpperYmmInUse();
+            EXPECT_FALSE(dirty) << draw.name;
+        }
+#endif
 }
 
 // ---- --threads ------------------------------------------------------------------------
