@@ -219,19 +219,21 @@ void BM_Sse2OverAfter(benchmark::State& state, const char* before) {
     std::vector<Color32> screen(size_t(W) * H, Color32{10, 20, 30, 255});
     std::vector<Color32> span(180, Color32{1, 2, 3, 255});
     int dirty = 0;
+    const bool readable = CanReadXinuse();  // CPUID, slow in a virtual machine: once
     for (auto _ : state) {
         if (avx) {
             avx->run(span.data(), layer.data.data(), 180);
-            dirty |= CanReadXinuse() ? UpperYmmInUse() : 0;
+            dirty |= readable ? UpperYmmInUse() : 0;
         }
         for (int y = 0; y < H; ++y) sse2->run(screen.data() + size_t(y) * W, layer.data.data() + size_t(y) * W, W);
         benchmark::ClobberMemory();
     }
-    if (CanReadXinuse()) state.counters["dirty"] = dirty;
+    if (readable) state.counters["dirty"] = dirty;
     SetCounters(state, double(W) * H);
 }
 BENCHMARK_CAPTURE(BM_Sse2OverAfter, clean, nullptr)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Sse2OverAfter, over_avx2, "over avx2")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Sse2OverAfter, multiply_avx2, "multiply avx2")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef HAVE_PIXMAN
 // The same four layers, premultiplied, composited by pixman onto an opaque screen.
