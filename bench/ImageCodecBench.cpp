@@ -1,6 +1,6 @@
 // PNG encode and decode of 2048 x 2048 pictures, against libpng at its default
-// settings in the same run. Counters: MB/s of raw RGBA pixels and the size of
-// the encoded file.
+// settings and with Paeth on every row (our writer's filter) in the same run.
+// Counters: MB/s of raw RGBA pixels and the size of the encoded file.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -80,7 +80,9 @@ bool Opaque(const Image& image) {
 
 // libpng with default compression and filters, given the same pixel format our
 // writer picks (RGB for opaque pictures) so that only the coding differs.
-std::vector<uint8_t> LibpngEncode(const Image& image) {
+// With `paethOnly`, libpng uses the Paeth filter on every row, as ours does,
+// instead of trying each filter per row, at the same level 6 (zlib's).
+std::vector<uint8_t> LibpngEncode(const Image& image, bool paethOnly = false) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -98,6 +100,10 @@ std::vector<uint8_t> LibpngEncode(const Image& image) {
     const bool opaque = Opaque(image);
     png_set_IHDR(png, info, image.width, image.height, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (paethOnly) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+        png_set_compression_level(png, 6);
+    }
     png_write_info(png, info);
     if (opaque) png_set_filler(png, 0, PNG_FILLER_AFTER);  // strip alpha from the RGBA rows
     for (int y = 0; y < image.height; ++y)
@@ -164,6 +170,17 @@ void BM_EncodePng_Libpng(benchmark::State& state) {
     Report(state, size);
 }
 
+void BM_EncodePng_LibpngPaeth(benchmark::State& state) {
+    const Image& image = Picture(int(state.range(0)));
+    size_t size = 0;
+    for (auto _ : state) {
+        auto png = LibpngEncode(image, true);
+        size = png.size();
+        benchmark::DoNotOptimize(png.data());
+    }
+    Report(state, size);
+}
+
 void BM_DecodePng_Ours(benchmark::State& state) {
     const auto png = Platform::EncodePng(Picture(int(state.range(0))));
     for (auto _ : state) {
@@ -199,6 +216,7 @@ void BM_EncodeJpeg(benchmark::State& state) {
 
 BENCHMARK(BM_EncodePng_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePng_Libpng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodePng_LibpngPaeth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePng_Setting)->ArgsProduct({{0, 1}, {2, 3, 4}, {1, 2, 4, 6}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePng_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePng_Libpng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

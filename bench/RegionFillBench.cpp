@@ -128,6 +128,21 @@ void BM_OneMaskPass(benchmark::State& state) {
         benchmark::Counter(kPassBytes * double(state.iterations()) / 1e9, benchmark::Counter::kIsRate);
 }
 
+// One plain read pass over one mask of that size: every pixel compared with
+// the fill colour (what a fill that read the mask first would pay at least).
+// Pixels compared as 32-bit words, so the loop is vectorised like the fill's.
+void BM_OneMaskCompare(benchmark::State& state) {
+    const std::vector<uint32_t> mask(size_t(kSide) * kSide, 0x00FFFFFFu);
+    const uint32_t white = 0xFFFFFFFFu;
+    for (auto _ : state) {
+        uint32_t same = 0;
+        for (const uint32_t c : mask) same += c == white;
+        benchmark::DoNotOptimize(same);
+    }
+    state.counters["GB/s"] =
+        benchmark::Counter(kPassBytes * double(state.iterations()) / 1e9, benchmark::Counter::kIsRate);
+}
+
 // What the picker asks once per candidate of a touch.
 void BM_IsRegionFilled(benchmark::State& state) {
     Drawing& d = TheDrawing();
@@ -141,6 +156,7 @@ void BM_IsRegionFilled(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OneMaskPass)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneMaskCompare)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Peel, BusyPageLargestRegion, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Peel, BusyPageMedianRegion, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Peel, SparsePageBackground, true, true)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,6 @@
 // Labelling of line art into regions, with OpenCV's connected components on
 // the same binarised picture as the peer (4-connectivity, 32-bit labels).
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 #include <sys/mman.h>
 
@@ -202,7 +201,9 @@ void BM_Paired(benchmark::State& state, size_t picture) {
     warm.Label(pic.Data(), pic.width, pic.height, kMinRegionSize);
     cv::Mat labels(pic.height, pic.width, CV_32S);
     double ours = 0, oursCold = 0, peer = 0, peerCold = 0;
-    auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
+    auto seconds = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double>(b - a).count();
+    };
     for (auto _ : state) {
         const auto t0 = Clock::now();
         warm.Label(pic.Data(), pic.width, pic.height, kMinRegionSize);
@@ -210,15 +211,22 @@ void BM_Paired(benchmark::State& state, size_t picture) {
         const auto t1 = Clock::now();
         cv::connectedComponents(binary, labels, 4, CV_32S);
         benchmark::DoNotOptimize(labels.data);
-        ReturnFreedMemory();
         const auto t2 = Clock::now();
+        // Handing memory back belongs to neither side: outside every timed region.
+        state.PauseTiming();
+        ReturnFreedMemory();
+        state.ResumeTiming();
+        const auto t3 = Clock::now();
         {
             RegionLabeling cold;
             cold.Label(pic.Data(), pic.width, pic.height, kMinRegionSize);
             benchmark::DoNotOptimize(cold.PixelRegions().data());
         }
+        const auto t4 = Clock::now();
+        state.PauseTiming();
         ReturnFreedMemory();
-        const auto t3 = Clock::now();
+        state.ResumeTiming();
+        const auto t5 = Clock::now();
         {
             FreshLabelImage output(pic.width, pic.height);
             if (!output.Valid()) {
@@ -228,11 +236,11 @@ void BM_Paired(benchmark::State& state, size_t picture) {
             cv::connectedComponents(binary, output.Labels(), 4, CV_32S);
             benchmark::DoNotOptimize(output.Labels().data);
         }
-        const auto t4 = Clock::now();
+        const auto t6 = Clock::now();
         ours += seconds(t0, t1);
         peer += seconds(t1, t2);
-        oursCold += seconds(t2, t3);
-        peerCold += seconds(t3, t4);
+        oursCold += seconds(t3, t4);
+        peerCold += seconds(t5, t6);
     }
     cv::setNumThreads(previousThreads);
     const double n = double(std::max<int64_t>(1, state.iterations()));

@@ -2,13 +2,19 @@
 // textured background, four full-screen alpha-blended layers and 40
 // widget-sized alpha-blended quads. pixman composites the same four layers
 // in the same run as the peer (PIXMAN_OP_OVER on premultiplied a8r8g8b8).
+// Our cases run on one thread, like the peer, on four and on one per core.
 //
 //   RenderBench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
 
 #include "platform/Engine.h"
 #include "platform/core/Assets.h"
@@ -18,6 +24,7 @@
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/graphics/Raster.h"
 #include "platform/graphics/RenderTexture.h"
+#include "platform/graphics/RenderThreads.h"
 #include "platform/graphics/Renderer.h"
 #include "platform/graphics/Texture2D.h"
 #include "platform/scene/SceneObject.h"
@@ -115,11 +122,19 @@ void DrawWidgets(Scene& s) {
 
 constexpr double FramePixels = double(W) * H * (1 + Layers) + double(Widgets) * WidgetW * WidgetH;
 
+// Our cases run on one thread (like the peer), on four and on one per core ("threads:0").
+struct UseThreads {
+    explicit UseThreads(const benchmark::State& state) { RenderThreads::SetCount(int(state.range(0))); }
+    ~UseThreads() { RenderThreads::SetCount(1); }
+};
+void Threads(benchmark::internal::Benchmark* b) { b->ArgName("threads")->Arg(1)->Arg(4)->Arg(0); }
+
 void SetCounters(benchmark::State& state, double pixels) {
     state.counters["Mpix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_Frame(benchmark::State& state) {
+    const UseThreads threads(state);
     Scene& s = TheScene();
     for (auto _ : state) {
         DrawBackground(s);
@@ -130,9 +145,10 @@ void BM_Frame(benchmark::State& state) {
     }
     SetCounters(state, FramePixels);
 }
-BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Frame)->Apply(Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Background(benchmark::State& state) {
+    const UseThreads threads(state);
     Scene& s = TheScene();
     for (auto _ : state) {
         DrawBackground(s);
@@ -140,9 +156,10 @@ void BM_Background(benchmark::State& state) {
     }
     SetCounters(state, double(W) * H);
 }
-BENCHMARK(BM_Background)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Background)->Apply(Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Layers(benchmark::State& state) {
+    const UseThreads threads(state);
     Scene& s = TheScene();
     DrawBackground(s);
     for (auto _ : state) {
@@ -151,9 +168,10 @@ void BM_Layers(benchmark::State& state) {
     }
     SetCounters(state, double(W) * H * Layers);
 }
-BENCHMARK(BM_Layers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Layers)->Apply(Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Widgets(benchmark::State& state) {
+    const UseThreads threads(state);
     Scene& s = TheScene();
     for (auto _ : state) {
         DrawWidgets(s);
@@ -161,7 +179,61 @@ void BM_Widgets(benchmark::State& state) {
     }
     SetCounters(state, double(Widgets) * WidgetW * WidgetH);
 }
-BENCHMARK(BM_Widgets)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Widgets)->Apply(Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The SSE2 "over" kernel across one layer, clean and after each AVX kernel
+// has blended one 180-pixel span (a tail of four: the case that once left
+// the upper YMM state dirty). The times should match; "dirty" is XINUSE's
+// upper-YMM bit right after the AVX kernel, where the CPU can report it.
+#if defined(__x86_64__) && defined(__GNUC__)
+bool CanReadXinuse() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__builtin_cpu_supports("avx") || !__get_cpuid_count(0xD, 1, &a, &b, &c, &d)) return false;
+    return (a & (1u << 2)) != 0;
+}
+int UpperYmmInUse() {
+    uint32_t lo = 0, hi = 0;
+    asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1));
+    return (lo >> 2) & 1;
+}
+#else
+bool CanReadXinuse() { return false; }
+int UpperYmmInUse() { return 0; }
+#endif
+
+const Raster::SpanKernel* KernelNamed(const std::string& name) {
+    for (const auto& k : Raster::SpanKernels())
+        if (name == k.name) return &k;
+    return nullptr;
+}
+
+void BM_Sse2OverAfter(benchmark::State& state, const char* before) {
+    Scene& s = TheScene();
+    const Raster::SpanKernel* sse2 = KernelNamed("over sse2");
+    const Raster::SpanKernel* avx = before ? KernelNamed(before) : nullptr;
+    if (!sse2 || (before && !avx)) {
+        state.SkipWithError("the CPU has no such kernel");
+        return;
+    }
+    const Pixels& layer = s.layers[0];
+    std::vector<Color32> screen(size_t(W) * H, Color32{10, 20, 30, 255});
+    std::vector<Color32> span(180, Color32{1, 2, 3, 255});
+    int dirty = 0;
+    const bool readable = CanReadXinuse();  // CPUID, slow in a virtual machine: once
+    for (auto _ : state) {
+        if (avx) {
+            avx->run(span.data(), layer.data.data(), 180);
+            dirty |= readable ? UpperYmmInUse() : 0;
+        }
+        for (int y = 0; y < H; ++y) sse2->run(screen.data() + size_t(y) * W, layer.data.data() + size_t(y) * W, W);
+        benchmark::ClobberMemory();
+    }
+    if (readable) state.counters["dirty"] = dirty;
+    SetCounters(state, double(W) * H);
+}
+BENCHMARK_CAPTURE(BM_Sse2OverAfter, clean, nullptr)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Sse2OverAfter, over_avx2, "over avx2")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Sse2OverAfter, multiply_avx2, "multiply avx2")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef HAVE_PIXMAN
 // The same four layers, premultiplied, composited by pixman onto an opaque screen.
@@ -195,6 +267,7 @@ BENCHMARK(BM_PixmanLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The same frame through the engine: a camera and mesh quads (background,
 // four layers) drawn by the renderer, which takes the quad path for them.
 void BM_RendererFrame(benchmark::State& state) {
+    const UseThreads threads(state);
     Scene& s = TheScene();
     Engine engine;
     Renderer::SetScreenSize(W, H);
@@ -227,7 +300,7 @@ void BM_RendererFrame(benchmark::State& state) {
     }
     SetCounters(state, double(W) * H * (1 + Layers));
 }
-BENCHMARK(BM_RendererFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RendererFrame)->Apply(Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

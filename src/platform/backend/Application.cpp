@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/RenderTexture.h"
+#include "platform/graphics/RenderThreads.h"
 #include "platform/graphics/Renderer.h"
 #include "platform/input/InputSystem.h"
 #include "platform/localization/Localization.h"
@@ -108,6 +109,12 @@ std::optional<ApplicationOptions> Application::ParseCommandLine(const std::vecto
             if (!n || *n < (flag == "--frames" ? 0 : 1))
                 return fail(flag + " needs a whole number" + (flag == "--frames" ? "" : " above 0"));
             (flag == "--frames" ? o.frames : o.screenshotEvery) = *n;
+        } else if (flag == "--threads") {
+            auto v = value();
+            auto n = v ? ParseInt(*v) : std::nullopt;
+            if (!n || *n < 1 || *n > RenderThreads::MaxThreads)
+                return fail("--threads needs a whole number from 1 to " + std::to_string(RenderThreads::MaxThreads));
+            o.threads = *n;
         } else if (flag == "--frame-time") {
             auto v = value();
             auto s = v ? ParseFloat(*v) : std::nullopt;
@@ -157,6 +164,7 @@ std::string Application::Usage(const std::string& program) {
            "  --fullscreen           full screen (F11 toggles)\n"
            "  --scene NAME           the scene to start with\n"
            "  --full-redraw          draw every frame whole, not only what changed (env TIVOLANTI_FULL_REDRAW=1)\n"
+           "  --threads N            draw with N threads, 1 to 64 (default: one per core)\n"
            "  --data-dir DIR         saved paintings and preferences (env TIVOLANTI_DATA_DIR)\n"
            "  --content-dir DIR      built-in content (env TIVOLANTI_CONTENT_DIR)\n"
            "  --cache-dir DIR        downloaded content (env TIVOLANTI_CACHE_DIR)\n"
@@ -202,6 +210,7 @@ bool Application::Boot(const SceneRegistrar& registerScenes, const std::string& 
         if (!script_) return false;
     }
     CreateBackend();
+    RenderThreads::SetCount(options_.threads);
     Renderer::Install(*engine_);
     if (options_.fullRedraw) Renderer::SetFullRedraw(true);
     const Vector2Int size = backend_->ScreenSize();

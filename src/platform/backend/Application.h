@@ -24,6 +24,7 @@ struct ApplicationOptions {
     int height = 800;
     bool fullscreen = false;
     std::string scene;  // empty: the first scene registered
+    int threads = 0;    // 0: one per core
     bool help = false;
     bool version = false;
     bool fullRedraw = false;  // draw every frame whole (a debug switch)

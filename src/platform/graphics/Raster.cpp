@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/graphics/RenderThreads.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -35,7 +37,8 @@ inline uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r 
 inline uint32_t Bits(Color32 c) { return std::bit_cast<uint32_t>(c); }
 inline Color32 FromBits(uint32_t v) { return std::bit_cast<Color32>(v); }
 
-// Reused scratch rows; one draw at a time on the main thread.
+// Reused scratch rows and tables, one set per thread: the bands of a draw
+// run on the render threads.
 struct Scratch {
     std::vector<Color32> a, b, c;
     std::vector<int> cols, rows;
@@ -43,14 +46,17 @@ struct Scratch {
     std::vector<uint32_t> weights;  // per column: upper weight << 16 | lower weight
 };
 Scratch& TheScratch() {
-    static Scratch s;
+    thread_local Scratch s;
     return s;
 }
 
 // ---- blend kernels (no tint) ------------------------------------------------
 
+using KernelFn = void (*)(Color32*, const Color32*, int);
+
 // Exact "over" for a translucent destination, straight alpha in and out.
-inline Color32 OverGeneral(Color32 s, Color32 d) {
+// Always inlined, so the AVX2 kernel runs it as AVX code (no call into SSE code).
+[[gnu::always_inline]] inline Color32 OverGeneral(Color32 s, Color32 d) {
     const uint32_t sa = s.a;
     if (sa == 255) return s;
     if (sa == 0) return d;
@@ -128,6 +134,10 @@ void BlendOverSse2(Color32* dst, const Color32* src, int n) {
 
 #ifdef TIVO_RASTER_AVX2
 // Eight pixels at a time where the CPU has AVX2; the tail goes to the SSE2 path.
+// Every exit clears the upper halves of the YMM registers first: legacy SSE
+// code that runs while they are dirty is several times slower (every SSE2
+// kernel after this one, for the rest of the frame), and the compiler leaves
+// out its own vzeroupper before a tail call.
 __attribute__((target("avx2"))) void BlendOverAvx2(Color32* dst, const Color32* src, int n) {
     int i = 0;
     const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -149,7 +159,7 @@ __attribute__((target("avx2"))) void BlendOverAvx2(Color32* dst, const Color32* 
         }
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, amask), amask)) != -1) {
-            BlendOverSse2(dst + i, src + i, 8);
+            for (int k = 0; k < 8; ++k) dst[i + k] = OverGeneral(src[i + k], dst[i + k]);
             continue;
         }
         const __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
@@ -161,19 +171,19 @@ __attribute__((target("avx2"))) void BlendOverAvx2(Color32* dst, const Color32* 
         rh = _mm256_mulhi_epu16(_mm256_add_epi16(rh, c128), c257);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(rl, rh), amask));
     }
+    _mm256_zeroupper();
     if (i < n) BlendOverSse2(dst + i, src + i, n - i);
 }
 #endif
 
-using SpanKernel = void (*)(Color32*, const Color32*, int);
-SpanKernel ChooseBlendOver() {
+KernelFn ChooseBlendOver() {
 #ifdef TIVO_RASTER_AVX2
     if (__builtin_cpu_supports("avx2")) return BlendOverAvx2;
 #endif
     return BlendOverSse2;
 }
 void BlendOver(Color32* dst, const Color32* src, int n) {
-    static const SpanKernel kernel = ChooseBlendOver();
+    static const KernelFn kernel = ChooseBlendOver();
     kernel(dst, src, n);
 }
 
@@ -196,7 +206,7 @@ void BlendAdd(Color32* dst, const Color32* src, int n) {
     for (; i < n; ++i) dst[i] = AddScalar(src[i], dst[i]);
 }
 
-void BlendMultiply(Color32* dst, const Color32* src, int n) {
+void BlendMultiplySse2(Color32* dst, const Color32* src, int n) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -217,6 +227,48 @@ void BlendMultiply(Color32* dst, const Color32* src, int n) {
     }
 #endif
     for (; i < n; ++i) dst[i] = MultiplyScalar(src[i], dst[i]);
+}
+
+#ifdef TIVO_RASTER_AVX2
+// The SSE2 kernel's arithmetic on eight pixels at a time; the state is
+// cleared before the tail runs as SSE2 code and before returning.
+// Exact rounded v / 255 for v <= 65025, sixteen lanes.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i Div255x16(__m256i v) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(v, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+// Four pixels widened to 16 bits: destination x (source weighted by its alpha).
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i MultiplyHalfAvx2(__m256i s16, __m256i d16) {
+    const __m256i c255 = _mm256_set1_epi16(255);
+    const __m256i alphaLane = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+    __m256i m =
+        Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s16, a), _mm256_mullo_epi16(c255, _mm256_sub_epi16(c255, a))));
+    m = _mm256_or_si256(m, alphaLane);  // the destination keeps its alpha
+    return Div255x16(_mm256_mullo_epi16(d16, m));
+}
+
+__attribute__((target("avx2"))) void BlendMultiplyAvx2(Color32* dst, const Color32* src, int n) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i rl = MultiplyHalfAvx2(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero));
+        const __m256i rh = MultiplyHalfAvx2(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(rl, rh));
+    }
+    _mm256_zeroupper();
+    if (i < n) BlendMultiplySse2(dst + i, src + i, n - i);
+}
+#endif
+
+void BlendMultiply(Color32* dst, const Color32* src, int n) {
+#ifdef TIVO_RASTER_AVX2
+    static const KernelFn kernel = __builtin_cpu_supports("avx2") ? BlendMultiplyAvx2 : BlendMultiplySse2;
+#else
+    static const KernelFn kernel = BlendMultiplySse2;
+#endif
+    kernel(dst, src, n);
 }
 
 void BlendPlain(Color32* dst, const Color32* src, int n, BlendMode mode) {
@@ -318,6 +370,29 @@ inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t f) {
     return rb | ga;
 }
 
+#ifdef TIVO_RASTER_AVX2
+// out[i] = a[i] x (256 - fy) + b[i] x fy, >> 8, eight pixels at a time, like
+// BuildRow's SSE2 loop; returns how many pixels it did (a multiple of 8).
+__attribute__((target("avx2"))) int LerpRowsAvx2(const Color32* a, const Color32* b, uint32_t fy, int n, Color32* out) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wb = _mm256_set1_epi16(static_cast<short>(fy)), wa = _mm256_set1_epi16(static_cast<short>(256 - fy));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i l = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pa, zero), wa),
+                                                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(pb, zero), wb)),
+                                            8);
+        const __m256i h = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), wa),
+                                                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), wb)),
+                                            8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(l, h));
+    }
+    _mm256_zeroupper();
+    return i;
+}
+#endif
+
 // Vertical blend of two source rows over [lo, hi] plus the texel after hi
 // (its wrapped or clamped neighbour), written to out[0 .. hi-lo+1].
 void BuildRow(const RasterImage& img, int r0, int r1, uint32_t fy, int lo, int hi, Color32* out) {
@@ -328,6 +403,10 @@ void BuildRow(const RasterImage& img, int r0, int r1, uint32_t fy, int lo, int h
         std::memcpy(out, a + lo, static_cast<size_t>(n) * sizeof(Color32));
     } else {
         int i = 0;
+#ifdef TIVO_RASTER_AVX2
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2) i = LerpRowsAvx2(a + lo, b + lo, fy, n, out);
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         const __m128i wb = _mm_set1_epi16(static_cast<short>(fy)), wa = _mm_set1_epi16(static_cast<short>(256 - fy));
@@ -402,6 +481,22 @@ inline Color32 BilinearAt(const RasterImage& img, float u, float v, bool bilinea
 
 // ---- public -----------------------------------------------------------------------
 
+const std::vector<SpanKernel>& SpanKernels() {
+    static const std::vector<SpanKernel> kernels = [] {
+        std::vector<SpanKernel> k = {{"over sse2", BlendOverSse2, false},
+                                     {"add sse2", BlendAdd, false},
+                                     {"multiply sse2", BlendMultiplySse2, false}};
+#ifdef TIVO_RASTER_AVX2
+        if (__builtin_cpu_supports("avx2")) {
+            k.push_back({"over avx2", BlendOverAvx2, true});
+            k.push_back({"multiply avx2", BlendMultiplyAvx2, true});
+        }
+#endif
+        return k;
+    }();
+    return kernels;
+}
+
 RectInt ClipBounds(const RasterTarget& target, const DrawState& state) {
     RectInt r{0, 0, target.width, target.height};
     if (state.clip) {
@@ -420,7 +515,10 @@ void Clear(const RasterTarget& target, Color32 value, const RectInt* rect) {
         s.clip = *rect;
         r = ClipBounds(target, s);
     }
-    for (int y = r.y; y < r.yMax(); ++y) std::fill_n(target.Row(y) + r.x, r.width, value);
+    if (r.Empty()) return;
+    RenderThreads::ForRows(r.y, r.yMax(), int64_t{r.width} * r.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) std::fill_n(target.Row(y) + r.x, r.width, value);
+    });
 }
 
 void BlendSpan(Color32* dst, const Color32* src, int n, const DrawState& state) {
@@ -437,16 +535,21 @@ void Fill(const RasterTarget& target, const Rect& rect, Color color, const DrawS
     if (x0 >= x1 || y0 >= y1) return;
     const Color32 c = (color * state.tint).ToColor32();
     const Color32 src{c.r, c.g, c.b, ToByte(c.a / 255.0f * Mathf::Clamp01(state.alpha))};
+    const int64_t pixels = int64_t{x1 - x0} * (y1 - y0);
     if (state.blend == BlendMode::Copy || (state.blend == BlendMode::Alpha && src.a == 255)) {
-        for (int y = y0; y < y1; ++y) std::fill_n(target.Row(y) + x0, x1 - x0, src);
+        RenderThreads::ForRows(y0, y1, pixels, [&](int b0, int b1) {
+            for (int y = b0; y < b1; ++y) std::fill_n(target.Row(y) + x0, x1 - x0, src);
+        });
         return;
     }
     if (src.a == 0 && state.blend != BlendMode::Multiply) return;
-    Color32 row[MaxSpan];
-    std::fill_n(row, MaxSpan, src);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; x += MaxSpan)
-            BlendPlain(target.Row(y) + x, row, std::min(MaxSpan, x1 - x), state.blend);
+    RenderThreads::ForRows(y0, y1, pixels, [&](int b0, int b1) {
+        Color32 row[MaxSpan];
+        std::fill_n(row, MaxSpan, src);
+        for (int y = b0; y < b1; ++y)
+            for (int x = x0; x < x1; x += MaxSpan)
+                BlendPlain(target.Row(y) + x, row, std::min(MaxSpan, x1 - x), state.blend);
+    });
 }
 
 void DrawQuad(const RasterTarget& target, const Rect& rectIn, const RasterImage& image, const Rect& uvIn,
@@ -468,87 +571,99 @@ void DrawQuad(const RasterTarget& target, const Rect& rectIn, const RasterImage&
     const Tint tint = MakeTint(state);
     if (tint.a == 0 && (state.blend == BlendMode::Alpha || state.blend == BlendMode::Additive)) return;
 
+    // Tables on this thread, read by every band; row buffers per thread.
     Scratch& s = TheScratch();
     BuildAxis(x0, w, rx0, rx1, u0, u1, image.width, image.wrapU, state.sample, s.cols, s.colFrac);
     BuildAxis(y0, h, ry0, ry1, v0, v1, image.height, image.wrapV, state.sample, s.rows, s.rowFrac);
+    const int* cols = s.cols.data();
+    const int* rows = s.rows.data();
+    const uint16_t* rowFrac = s.rowFrac.data();
+    const int64_t pixels = int64_t{w} * h;
+    auto nextRow = [&](int r0) {
+        return image.wrapV == RasterWrap::Repeat ? WrapIndex(r0 + 1, image.height, image.wrapV)
+                                                 : std::min(r0 + 1, image.height - 1);
+    };
 
     bool contiguous = true, noFrac = true;
     for (int k = 0; k < w; ++k) {
-        contiguous &= s.cols[k] == s.cols[0] + k;
+        contiguous &= cols[k] == cols[0] + k;
         noFrac &= s.colFrac[k] == 0;
     }
     const bool pointX = state.sample == SampleMode::Point || noFrac;
 
     if (pointX && contiguous) {
         // 1:1 columns: straight from the source rows.
-        for (int y = 0; y < h; ++y) {
-            Color32* dst = target.Row(y0 + y) + x0;
-            const uint16_t fy = s.rowFrac[y];
-            if (fy == 0) {
-                BlendTinted(dst, image.Row(s.rows[y]) + s.cols[0], w, state.blend, tint);
-            } else {
-                s.a.resize(static_cast<size_t>(w) + 1);
-                const int r1 = image.wrapV == RasterWrap::Repeat ? WrapIndex(s.rows[y] + 1, image.height, image.wrapV)
-                                                                 : std::min(s.rows[y] + 1, image.height - 1);
-                BuildRow(image, s.rows[y], r1, fy, s.cols[0], s.cols[0] + w - 1, s.a.data());
-                BlendTinted(dst, s.a.data(), w, state.blend, tint);
+        RenderThreads::ForRows(0, h, pixels, [&](int b0, int b1) {
+            std::vector<Color32>& buffer = TheScratch().a;
+            for (int y = b0; y < b1; ++y) {
+                Color32* dst = target.Row(y0 + y) + x0;
+                const uint16_t fy = rowFrac[y];
+                if (fy == 0) {
+                    BlendTinted(dst, image.Row(rows[y]) + cols[0], w, state.blend, tint);
+                } else {
+                    buffer.resize(static_cast<size_t>(w) + 1);
+                    BuildRow(image, rows[y], nextRow(rows[y]), fy, cols[0], cols[0] + w - 1, buffer.data());
+                    BlendTinted(dst, buffer.data(), w, state.blend, tint);
+                }
             }
-        }
+        });
         return;
     }
 
-    s.b.resize(static_cast<size_t>(w));
+    int lo = cols[0], hi = cols[0];
+    for (int k = 0; k < w; ++k) lo = std::min(lo, cols[k]), hi = std::max(hi, cols[k]);
+    const bool direct = state.blend == BlendMode::Copy && tint.Identity();
+
     if (pointX) {
         // Scaled point sampling (or bilinear that lands on texel centres).
-        const bool direct = state.blend == BlendMode::Copy && tint.Identity();
-        for (int y = 0; y < h; ++y) {
-            Color32* dst = target.Row(y0 + y) + x0;
-            const Color32* src = image.Row(s.rows[y]);
-            const uint16_t fy = s.rowFrac[y];
-            int offset = 0;
-            if (fy != 0) {
-                int lo = s.cols[0], hi = s.cols[0];
-                for (int k = 0; k < w; ++k) lo = std::min(lo, s.cols[k]), hi = std::max(hi, s.cols[k]);
-                s.a.resize(static_cast<size_t>(hi - lo) + 2);
-                const int r1 = image.wrapV == RasterWrap::Repeat ? WrapIndex(s.rows[y] + 1, image.height, image.wrapV)
-                                                                 : std::min(s.rows[y] + 1, image.height - 1);
-                BuildRow(image, s.rows[y], r1, fy, lo, hi, s.a.data());
-                src = s.a.data();
-                offset = lo;
+        RenderThreads::ForRows(0, h, pixels, [&](int b0, int b1) {
+            Scratch& own = TheScratch();
+            own.b.resize(static_cast<size_t>(w));
+            for (int y = b0; y < b1; ++y) {
+                Color32* dst = target.Row(y0 + y) + x0;
+                const Color32* src = image.Row(rows[y]);
+                const uint16_t fy = rowFrac[y];
+                int offset = 0;
+                if (fy != 0) {
+                    own.a.resize(static_cast<size_t>(hi - lo) + 2);
+                    BuildRow(image, rows[y], nextRow(rows[y]), fy, lo, hi, own.a.data());
+                    src = own.a.data();
+                    offset = lo;
+                }
+                Color32* out = direct ? dst : own.b.data();
+                for (int k = 0; k < w; ++k) out[k] = src[cols[k] - offset];
+                if (!direct) BlendTinted(dst, out, w, state.blend, tint);
             }
-            Color32* out = direct ? dst : s.b.data();
-            for (int k = 0; k < w; ++k) out[k] = src[s.cols[k] - offset];
-            if (!direct) BlendTinted(dst, out, w, state.blend, tint);
-        }
+        });
         return;
     }
 
     // Scaled bilinear: a vertically blended source row, then horizontal taps.
-    int lo = s.cols[0], hi = s.cols[0];
-    for (int k = 0; k < w; ++k) lo = std::min(lo, s.cols[k]), hi = std::max(hi, s.cols[k]);
-    s.a.resize(static_cast<size_t>(hi - lo) + 2);
     s.weights.resize(static_cast<size_t>(w));
     for (int k = 0; k < w; ++k) {
         s.cols[k] -= lo;
         s.weights[k] = (static_cast<uint32_t>(s.colFrac[k]) << 16) | (256u - s.colFrac[k]);
     }
-    const bool direct = state.blend == BlendMode::Copy && tint.Identity();
-    int builtRow = -1;
-    uint16_t builtFrac = 0;
-    for (int y = 0; y < h; ++y) {
-        const int r0 = s.rows[y];
-        const uint16_t fy = s.rowFrac[y];
-        if (r0 != builtRow || fy != builtFrac) {
-            const int r1 = image.wrapV == RasterWrap::Repeat ? WrapIndex(r0 + 1, image.height, image.wrapV)
-                                                             : std::min(r0 + 1, image.height - 1);
-            BuildRow(image, r0, r1, fy, lo, hi, s.a.data());
-            builtRow = r0, builtFrac = fy;
+    const uint32_t* weights = s.weights.data();
+    RenderThreads::ForRows(0, h, pixels, [&](int b0, int b1) {
+        Scratch& own = TheScratch();
+        own.a.resize(static_cast<size_t>(hi - lo) + 2);
+        own.b.resize(static_cast<size_t>(w));
+        int builtRow = -1;
+        uint16_t builtFrac = 0;
+        for (int y = b0; y < b1; ++y) {
+            const int r0 = rows[y];
+            const uint16_t fy = rowFrac[y];
+            if (r0 != builtRow || fy != builtFrac) {
+                BuildRow(image, r0, nextRow(r0), fy, lo, hi, own.a.data());
+                builtRow = r0, builtFrac = fy;
+            }
+            Color32* dst = target.Row(y0 + y) + x0;
+            Color32* out = direct ? dst : own.b.data();
+            HorizontalTaps(own.a.data(), cols, weights, w, out);
+            if (!direct) BlendTinted(dst, out, w, state.blend, tint);
         }
-        Color32* dst = target.Row(y0 + y) + x0;
-        Color32* out = direct ? dst : s.b.data();
-        HorizontalTaps(s.a.data(), s.cols.data(), s.weights.data(), w, out);
-        if (!direct) BlendTinted(dst, out, w, state.blend, tint);
-    }
+    });
 }
 
 void MultiplyColors(Color32* pixels, int n, Color tint) {
@@ -632,51 +747,61 @@ void RasterizeTriangle(const RasterTarget& target, const RasterVertex& a, const 
         ddx[k] = d1[k] * l1dx + d2[k] * l2dx;
     }
 
-    Vector2 uvs[MaxSpan];
-    Color cols[MaxSpan];
-    Color32 out[MaxSpan];
-    float lane[7][MaxSpan];
     const Tint tint = MakeTint(state);
-    if (flatColor) std::fill_n(cols, MaxSpan, a.color);
+    const double minX = std::min({a.position.x, b.position.x, c.position.x});
+    const double maxX = std::max({a.position.x, b.position.x, c.position.x});
+    const int64_t spanWidth = std::clamp<int64_t>(
+        static_cast<int64_t>(std::ceil(std::min(maxX, 1e9))) - static_cast<int64_t>(std::floor(std::max(minX, -1e9))),
+        0, bounds.width);
+    // About half the bounding box is inside the triangle.
+    const int64_t pixels = spanWidth * (yEnd - yBegin) / 2;
 
-    for (int y = yBegin; y < yEnd; ++y) {
-        const double yc = y + 0.5;
-        double xs[2];
-        int found = 0;
-        for (auto& e : edges)
-            if (e.y0 <= yc && yc < e.y1 && found < 2) xs[found++] = e.x0 + (yc - e.y0) * e.slope;
-        if (found < 2) continue;
-        const double xl = std::min(xs[0], xs[1]), xr = std::max(xs[0], xs[1]);
-        const int xBegin = std::max(bounds.x, static_cast<int>(std::ceil(std::max(xl, -1e9) - 0.5)));
-        const int xEnd = std::min(bounds.xMax(), static_cast<int>(std::ceil(std::min(xr, 1e9) - 0.5)));
-        for (int x = xBegin; x < xEnd; x += MaxSpan) {
-            const int n = std::min(MaxSpan, xEnd - x);
-            const double px = x + 0.5 - ax, py = yc - ay;
-            const double l1 = l1dx * px + l1dy * py, l2 = l2dx * px + l2dy * py;
-            // Start values in double, then start + i * step in float: exact
-            // enough over one span and free of accumulated drift.
-            auto fillLane = [&](int k) {
-                const float start = static_cast<float>(fa[k] + d1[k] * l1 + d2[k] * l2);
-                const float step = static_cast<float>(ddx[k]);
-                float* dst = lane[k];
-                for (int i = 0; i < n; ++i) dst[i] = start + static_cast<float>(i) * step;
-            };
-            for (int k = 0; k < attrCount; ++k) fillLane(k);
-            if (perspective) {
-                fillLane(6);
-                for (int i = 0; i < n; ++i) {
-                    const float inv = lane[6][i] != 0.0f ? 1.0f / lane[6][i] : 0.0f;
-                    for (int k = 0; k < attrCount; ++k) lane[k][i] *= inv;
+    RenderThreads::ForRows(yBegin, yEnd, pixels, [&](int bandBegin, int bandEnd) {
+        Vector2 uvs[MaxSpan];
+        Color cols[MaxSpan];
+        Color32 out[MaxSpan];
+        float lane[7][MaxSpan];
+        if (flatColor) std::fill_n(cols, MaxSpan, a.color);
+
+        for (int y = bandBegin; y < bandEnd; ++y) {
+            const double yc = y + 0.5;
+            double xs[2];
+            int found = 0;
+            for (auto& e : edges)
+                if (e.y0 <= yc && yc < e.y1 && found < 2) xs[found++] = e.x0 + (yc - e.y0) * e.slope;
+            if (found < 2) continue;
+            const double xl = std::min(xs[0], xs[1]), xr = std::max(xs[0], xs[1]);
+            const int xBegin = std::max(bounds.x, static_cast<int>(std::ceil(std::max(xl, -1e9) - 0.5)));
+            const int xEnd = std::min(bounds.xMax(), static_cast<int>(std::ceil(std::min(xr, 1e9) - 0.5)));
+            for (int x = xBegin; x < xEnd; x += MaxSpan) {
+                const int n = std::min(MaxSpan, xEnd - x);
+                const double px = x + 0.5 - ax, py = yc - ay;
+                const double l1 = l1dx * px + l1dy * py, l2 = l2dx * px + l2dy * py;
+                // Start values in double, then start + i * step in float: exact
+                // enough over one span and free of accumulated drift.
+                auto fillLane = [&](int k) {
+                    const float start = static_cast<float>(fa[k] + d1[k] * l1 + d2[k] * l2);
+                    const float step = static_cast<float>(ddx[k]);
+                    float* dst = lane[k];
+                    for (int i = 0; i < n; ++i) dst[i] = start + static_cast<float>(i) * step;
+                };
+                for (int k = 0; k < attrCount; ++k) fillLane(k);
+                if (perspective) {
+                    fillLane(6);
+                    for (int i = 0; i < n; ++i) {
+                        const float inv = lane[6][i] != 0.0f ? 1.0f / lane[6][i] : 0.0f;
+                        for (int k = 0; k < attrCount; ++k) lane[k][i] *= inv;
+                    }
                 }
+                for (int i = 0; i < n; ++i) uvs[i] = {lane[0][i], lane[1][i]};
+                if (!flatColor)
+                    for (int i = 0; i < n; ++i) cols[i] = {lane[2][i], lane[3][i], lane[4][i], lane[5][i]};
+                FragmentSpan span{x, y, n, uvs, cols};
+                shader(span, out);
+                BlendTinted(target.Row(y) + x, out, n, state.blend, tint);
             }
-            for (int i = 0; i < n; ++i) uvs[i] = {lane[0][i], lane[1][i]};
-            if (!flatColor)
-                for (int i = 0; i < n; ++i) cols[i] = {lane[2][i], lane[3][i], lane[4][i], lane[5][i]};
-            FragmentSpan span{x, y, n, uvs, cols};
-            shader(span, out);
-            BlendTinted(target.Row(y) + x, out, n, state.blend, tint);
         }
-    }
+    });
 }
 
 void DrawTriangles(const RasterTarget& target, const RasterVertex* vertices, int count, const RasterImage* image,

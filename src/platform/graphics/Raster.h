@@ -16,11 +16,15 @@
 //   Raster::RasterizeTriangle(target, a, b, c, state, shader) triangles shaded by a callback
 //   Raster::BlendSpan(dst, src, n, state)                one row of finished colours
 //
+// Large draws are split into bands of rows run on the render threads
+// (RenderThreads.h); the pixels are the same on any number of threads.
+//
 // DrawState says how colours reach the target: blend mode, sampling, tint,
 // an alpha multiplier for the whole draw and an optional clip rectangle.
 #include <cstdint>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "platform/core/Math.h"
 
@@ -88,7 +92,8 @@ struct FragmentSpan {
 };
 
 // A non-owning callable: writes span.count straight-alpha colours to `out`.
-// Called once per row span (at most MaxSpan pixels), never per pixel.
+// Called once per row span (at most MaxSpan pixels), never per pixel, and
+// possibly from several render threads at once for different rows.
 class SpanShader {
 public:
     // Implicit on purpose: pass any callable (F(const FragmentSpan&, Color32*)).
@@ -133,7 +138,10 @@ void DrawTriangles(const RasterTarget& target, const RasterVertex* vertices, int
                    const DrawState& state = {});
 
 // One triangle whose colours come from `shader`; the state's tint and alpha
-// multiply them before they are blended. Either winding is drawn.
+// multiply them before they are blended. Either winding is drawn. A large
+// triangle's rows are shaded on several threads at once, so the shader must
+// only read shared state (every shader of the engine samples textures and
+// constants bound before the draw).
 void RasterizeTriangle(const RasterTarget& target, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                        const DrawState& state, SpanShader shader, bool perspective = false);
 
@@ -149,6 +157,17 @@ void MultiplyColors(Color32* pixels, const Color* tints, int n);
 Color32 Sample(const RasterImage& image, Vector2 uv, SampleMode mode);
 // n samples along a line of UVs, faster than n calls of Sample.
 void SampleSpan(const RasterImage& image, const Vector2* uv, int n, SampleMode mode, Color32* out);
+
+// The blend kernels behind BlendSpan, named, for the tests and benchmarks
+// that check them one by one: `avx` marks those built from AVX instructions
+// (chosen at run time), which must leave the upper halves of the vector
+// registers clear. Only kernels this CPU can run are listed.
+struct SpanKernel {
+    const char* name;
+    void (*run)(Color32* dst, const Color32* src, int n);
+    bool avx;
+};
+const std::vector<SpanKernel>& SpanKernels();
 
 }  // namespace Raster
 

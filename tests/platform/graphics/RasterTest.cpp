@@ -153,6 +153,28 @@ TEST(RasterQuad, OneToOneCopiesTexelsExactlyForBothSamplers) {
     }
 }
 
+// Half a texel down: every row is the rounded-down mean of two source rows.
+// 37 columns run through the eight-wide, the four-wide and the scalar code.
+TEST(RasterQuad, HalfTexelOffsetBlendsNeighbouringRowsExactly) {
+    Canvas src(37, 6);
+    std::mt19937 rng(3);
+    for (auto& p : src.pixels) {
+        const uint32_t v = rng();
+        p = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    }
+    Canvas dst(37, 6, {0, 0, 0, 0});
+    DrawState state;
+    state.blend = BlendMode::Copy;
+    Raster::DrawQuad(dst.Target(), Rect(0, 0.5f, 37, 6), src.Image(), Rect(0, 0, 1, 1), state);
+    for (int y = 1; y < 6; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const Color32 a = src.At(x, y - 1), b = src.At(x, y);
+            const Color32 expected{uint8_t((a.r + b.r) >> 1), uint8_t((a.g + b.g) >> 1), uint8_t((a.b + b.b) >> 1),
+                                   uint8_t((a.a + b.a) >> 1)};
+            ASSERT_EQ(dst.At(x, y), expected) << x << "," << y;
+        }
+}
+
 TEST(RasterQuad, PointScalingRepeatsTexelsInBlocks) {
     const Canvas src = Pattern(3, 2);
     Canvas dst(6, 4);

@@ -1,0 +1,49 @@
+#pragma once
+// The threads the rasteriser spreads large draws over: a draw's target rows
+// are cut into bands, run by a persistent ThreadPool and the calling thread.
+// Every row is computed the same way whatever band it falls in, so the
+// pixels do not depend on the number of threads.
+//
+// Small draws (widgets, glyphs, particles) stay on the calling thread: for
+// them the hand-over would cost more than it saves.
+#include <cstdint>
+#include <type_traits>
+
+namespace Platform::RenderThreads {
+
+inline constexpr int MaxThreads = 64;
+
+// Threads to use, the calling thread included; 0 means one per hardware
+// thread (so one on a single-core machine). Values are clamped to
+// 1..MaxThreads. Call between frames, from the thread that draws.
+void SetCount(int threads);
+// The number in use.
+int Count();
+
+// Draws that went to more than one thread since the start (for tests).
+uint64_t ParallelDraws();
+
+// Below this many pixels a draw runs on the calling thread.
+inline constexpr int64_t MinParallelPixels = 32 * 1024;
+
+namespace Detail {
+using BandCall = void (*)(void*, int, int);
+void ForRows(int yBegin, int yEnd, int64_t pixels, void* object, BandCall call);
+}  // namespace Detail
+
+// Calls band(y0, y1) for consecutive row ranges that cover [yBegin, yEnd),
+// possibly at the same time on several threads. `pixels` is about how many
+// pixels the draw touches, which decides whether it is worth splitting.
+template <class F>
+void ForRows(int yBegin, int yEnd, int64_t pixels, F&& band) {
+    using Band = std::remove_reference_t<F>;
+    if (yEnd <= yBegin) return;
+    if (pixels < MinParallelPixels || yEnd - yBegin < 2) {
+        band(yBegin, yEnd);
+        return;
+    }
+    Detail::ForRows(yBegin, yEnd, pixels, const_cast<void*>(static_cast<const void*>(&band)),
+                    [](void* o, int y0, int y1) { (*static_cast<Band*>(o))(y0, y1); });
+}
+
+}  // namespace Platform::RenderThreads
