@@ -479,13 +479,15 @@ void BuildDemoScene(Scene&) {
         bursts.push_back(&b);
     }
 
-    // The interface, laid out for 1280 x 800 and scaled to the window.
+    // The interface, laid out for 1280 x 800 and scaled to the window: as
+    // large as fits whole (Expand), so on any shape of screen the cards keep
+    // to their corners and edges and none of them leaves it.
     SceneObject& canvasObject = SceneObject::CreateUI("Canvas");
     canvasObject.AddComponent<Canvas>();
     auto& scaler = canvasObject.AddComponent<CanvasScaler>();
     scaler.uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
     scaler.referenceResolution = {1280, 800};
-    scaler.matchWidthOrHeight = 0.5f;
+    scaler.screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
     SceneObject::Create("EventSystem").AddComponent<EventSystem>();
 
     SceneObject& controllerObject = SceneObject::Create("Demo");

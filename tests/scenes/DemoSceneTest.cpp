@@ -8,6 +8,7 @@
 #include "platform/audio/AudioSettings.h"
 #include "platform/audio/HeadlessAudioOutput.h"
 #include "platform/backend/Application.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/Renderer.h"
@@ -25,6 +26,7 @@
 #include "scenes/DemoScene.h"
 #include "scenes/PaintDemoScene.h"
 #include "support/EngineFixture.h"
+#include "support/UiLayoutChecks.h"
 
 using namespace Platform;
 using Tivolanti::Scenes::DemoController;
@@ -188,6 +190,40 @@ TEST_F(DemoSceneTest, TheDrawingsScrollAndEscapeQuits) {
     EXPECT_TRUE(engine().QuitRequested());
 }
 
+// Every button and toggle lies on the screen at every common size, with the
+// scene built at that size and with a running scene resized to it; and the
+// buttons still answer where they now are.
+TEST_F(DemoSceneTest, EveryButtonStaysOnScreenAtEverySize) {
+    HeadlessBackend backend({800, 500}, 1.0f / 60.0f);
+    Tap("Drawings/Viewport/Content/fruit_apple");  // brings the paint button
+    ASSERT_TRUE(PaintButtonShown());
+    int grains = 0;
+    for (const Vector2Int size : TestSupport::CommonScreenSizes) {
+        SCOPED_TRACE("resized to " + std::to_string(size.x) + "x" + std::to_string(size.y));
+        backend.Resize(size);
+        input.Step(2);
+        EXPECT_GE(TestSupport::CountButtons(), 5 + 9) << "the controls, the paint button and the visible entries";
+        const auto outside = TestSupport::ButtonsOutsideScreen();
+        EXPECT_TRUE(outside.empty()) << TestSupport::Describe(outside);
+        Tap("Controls/Sand");
+        int now = 0;
+        for (auto& p : controller->bursts) now += p->particleCount();
+        EXPECT_GT(now, grains) << "the sand button answers";
+        grains = now;
+    }
+    for (const Vector2Int size : TestSupport::CommonScreenSizes) {
+        SCOPED_TRACE("built at " + std::to_string(size.x) + "x" + std::to_string(size.y));
+        backend.Resize(size);
+        SceneManager::LoadScene(Tivolanti::Scenes::DemoSceneName);
+        Step();
+        controller = SceneObject::FindObjectOfType<DemoController>();
+        Tap("Drawings/Viewport/Content/fruit_apple");
+        EXPECT_TRUE(PaintButtonShown());
+        const auto outside = TestSupport::ButtonsOutsideScreen();
+        EXPECT_TRUE(outside.empty()) << TestSupport::Describe(outside);
+    }
+}
+
 TEST(DemoSoundTest, TheMadeUpSoundIsShortSoftAndClickFree) {
     Engine engine;
     AudioClip* clip = Tivolanti::Scenes::MakeBloopClip();
@@ -251,8 +287,9 @@ TEST_F(DemoSceneTest, ThePaintButtonOpensThePickedDrawingAndHomeComesBack) {
         return Vector2(s.x, s.y);
     };
     auto objectOnScreen = [&](const char* name) {
-        const Vector3 s = camera->WorldToScreenPoint(SceneObject::Find(name)->transform().position());
-        return Vector2(s.x, s.y);
+        SceneObject* o = TestSupport::FindUI(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? TestSupport::ScreenCentreOf(*o) : Vector2(0, 0);
     };
     // The middle of the apple is one region and the corner outside it another.
     const Texture2D* mask = peeled->TargetTexture();
