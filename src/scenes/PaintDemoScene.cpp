@@ -69,9 +69,9 @@ const Color PaperColor{0.93f, 0.94f, 0.96f, 1};  // the film over unpeeled regio
 const Color PeeledColor{1.0f, 0.97f, 0.88f, 1};  // sticky paper under it
 const Color BackgroundColor{0.80f, 0.86f, 0.92f, 0};
 
-// The buttons, in canvas units. The canvas is 800 units tall (and at least
-// 400 wide, a narrower screen shrinks it), so the column of pens always fits
-// from top to bottom and the buttons keep their size next to each other.
+// The buttons, in canvas units. The canvas is 800 units tall (taller, and
+// 400 wide, on a screen narrower than 1 : 2), so the column of pens always
+// fits from top to bottom and the home button still fits beside it.
 constexpr float ReferenceWidth = 400, ReferenceHeight = 800;
 constexpr float HomeSize = 96;
 constexpr float HomeInset = 18;        // from the left and top edges
