@@ -19,6 +19,7 @@
 #include "platform/storage/File.h"
 #include "platform/storage/Resources.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "regions/ImageRegionFiller.h"
@@ -205,6 +206,13 @@ TEST_F(DemoSceneTest, EveryButtonStaysOnScreenAtEverySize) {
         EXPECT_GE(TestSupport::CountButtons(), 5 + 9) << "the controls, the paint button and the visible entries";
         const auto outside = TestSupport::ButtonsOutsideScreen();
         EXPECT_TRUE(outside.empty()) << TestSupport::Describe(outside);
+        // The card of the world shows between the cards of the interface: a tap on it reaches it.
+        const Vector2 card = CardCentre();
+        EXPECT_TRUE(card.x > 0 && card.y > 0 && card.x < float(size.x) && card.y < float(size.y));
+        std::vector<UI::RaycastResult> hits;
+        UI::EventSystem::current()->RaycastAll(card, hits);
+        ASSERT_FALSE(hits.empty());
+        EXPECT_EQ(hits.front().sceneObject->Name(), "Paper");
         Tap("Controls/Sand");
         int now = 0;
         for (auto& p : controller->bursts) now += p->particleCount();
