@@ -22,17 +22,17 @@
 #include "platform/graphics/Material.h"
 #include "platform/graphics/MeshFilter.h"
 #include "platform/graphics/MeshRenderer.h"
+#include "platform/graphics/Renderer.h"
 #include "platform/graphics/Shader.h"
+#include "platform/graphics/Sprite.h"
 #include "platform/graphics/Texture2D.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/storage/Resources.h"
-#include "platform/graphics/Renderer.h"
-#include "platform/graphics/Sprite.h"
-#include "platform/input/InputSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
@@ -80,9 +80,9 @@ constexpr float PenColumnWidth = 150;  // pens sit in its middle
 constexpr float PenColumnMargin = 30;  // above the first pen and below the last
 constexpr float PenButtonSize = 92;    // the pen's button
 constexpr float PenIconSize = 78;
-constexpr float PenRingSize = 101;     // the ring around the chosen pen
-constexpr float DrawingGap = 26;       // between the drawing and the buttons
-constexpr float DrawingMargin = 44;    // above and below the drawing
+constexpr float PenRingSize = 101;   // the ring around the chosen pen
+constexpr float DrawingGap = 26;     // between the drawing and the buttons
+constexpr float DrawingMargin = 44;  // above and below the drawing
 
 struct PenValue {
     const char* name;
@@ -101,8 +101,8 @@ const PenValue Pens[] = {
 };
 
 Vector2 DrawingSizeFor(int imageWidth, int imageHeight) {
-    const float scale = std::min(DrawingBoxWidth / static_cast<float>(imageWidth),
-                                 DrawingBoxHeight / static_cast<float>(imageHeight));
+    const float scale =
+        std::min(DrawingBoxWidth / static_cast<float>(imageWidth), DrawingBoxHeight / static_cast<float>(imageHeight));
     return {scale * static_cast<float>(imageWidth), scale * static_cast<float>(imageHeight)};
 }
 

@@ -33,10 +33,9 @@ TEST(SceneResizeRunTest, AScriptedResizeLaysThePaintingScreenOutAgain) {
     const std::string portrait = (dir.Path() / "portrait.png").string();
     const std::string landscape = (dir.Path() / "landscape.png").string();
     const std::string script = (dir.Path() / "resize.txt").string();
-    std::ofstream(script) << "at 3 resize 600 800\n"
-                             "at 6 screenshot " << portrait << "\n"
-                             "at 8 resize 800 600\n"
-                             "at 11 screenshot " << landscape << "\n";
+    const std::string lines = "at 3 resize 600 800\nat 6 screenshot " + portrait +
+                              "\nat 8 resize 800 600\nat 11 screenshot " + landscape + "\n";
+    std::ofstream(script) << lines;
     std::string error;
     auto options = Application::ParseCommandLine(
         {"--headless", "--scene", Tivolanti::Scenes::PaintDemoSceneName, "--frames", "14", "--input-script", script,
@@ -71,7 +70,8 @@ TEST(SceneResizeRunTest, AScriptedResizeLaysThePaintingScreenOutAgain) {
         const int x = int(r.x + r.width * 0.3f), y = 599 - int(c.y);
         ASSERT_TRUE(x >= 0 && x < 800 && y >= 0 && y < 600);
         const Color32 p = second->pixels[size_t(y) * 800 + size_t(x)];
-        const int difference = std::abs(p.r - background.r) + std::abs(p.g - background.g) + std::abs(p.b - background.b);
+        const int difference =
+            std::abs(p.r - background.r) + std::abs(p.g - background.g) + std::abs(p.b - background.b);
         EXPECT_GT(difference, 60) << "at " << x << "," << y;
     }
 }

@@ -38,8 +38,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Settings& settings, std::st
     SDL_Rect usable{};
     if (settings.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0)
         size = FitWindow(size, {usable.w, usable.h});
-    b->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
-                                  size.y, flags);
+    b->window_ =
+        SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
     // From here on a failure leaves the clean-up to the destructor.
     if (!b->window_) return fail(std::string("SDL cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(b->window_, std::min(size.x, MinWindowWidth), std::min(size.y, MinWindowHeight));

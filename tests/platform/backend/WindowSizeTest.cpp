@@ -24,7 +24,7 @@ TEST(WindowSizeTest, TheFirstWindowShrinksToTheDisplayKeepingItsProportions) {
         bool shrinks;
     } cases[] = {
         {{1280, 800}, {1920, 1080}, false}, {{1280, 800}, {1366, 768}, true}, {{1280, 800}, {1024, 600}, true},
-        {{1280, 800}, {800, 1280}, true},   {{1280, 800}, {0, 0}, false},      {{600, 800}, {1366, 768}, true},
+        {{1280, 800}, {800, 1280}, true},   {{1280, 800}, {0, 0}, false},     {{600, 800}, {1366, 768}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.usable.x) + "x" + std::to_string(c.usable.y));
@@ -48,9 +48,9 @@ TEST(WindowSizeTest, TheInterfaceScaleComesFromHiDpiOrTheDisplaysDensity) {
         Vector2Int window, drawable;
         float dpi, scale;
     } cases[] = {
-        {{1280, 800}, {1280, 800}, 96, 1},     {{1280, 800}, {2560, 1600}, 96, 2},  {{1280, 800}, {2560, 1600}, 0, 2},
-        {{1280, 800}, {1280, 800}, 192, 2},    {{1280, 800}, {1280, 800}, 144, 1.5f}, {{1280, 800}, {1280, 800}, 0, 1},
-        {{1280, 800}, {1280, 800}, 40, 1},     {{1280, 800}, {1280, 800}, 5000, 4},
+        {{1280, 800}, {1280, 800}, 96, 1},  {{1280, 800}, {2560, 1600}, 96, 2},    {{1280, 800}, {2560, 1600}, 0, 2},
+        {{1280, 800}, {1280, 800}, 192, 2}, {{1280, 800}, {1280, 800}, 144, 1.5f}, {{1280, 800}, {1280, 800}, 0, 1},
+        {{1280, 800}, {1280, 800}, 40, 1},  {{1280, 800}, {1280, 800}, 5000, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.drawable.x) + " px in " + std::to_string(c.window.x) + " at " +

@@ -108,8 +108,8 @@ TEST_F(EventSystemTest, ASmallMoveIsStillAClickAndALongOneADrag) {
     script.Drag({{100, 100}, {100, 160}}, 3);
     // Down, then the drag starts at 20 px and follows; a press that became a
     // drag does not click, not even on the object that was pressed.
-    EventLog expected = {"Down:View", "BeginDrag:View", "Drag:View",
-                         "Drag:View", "Drag:View",      "Up:View",   "EndDrag:View"};
+    EventLog expected = {"Down:View", "BeginDrag:View", "Drag:View",   "Drag:View",
+                         "Drag:View", "Up:View",        "EndDrag:View"};
     EXPECT_EQ(events, expected);
 }
 
