@@ -69,10 +69,17 @@ const Color PaperColor{0.93f, 0.94f, 0.96f, 1};  // the film over unpeeled regio
 const Color PeeledColor{1.0f, 0.97f, 0.88f, 1};  // sticky paper under it
 const Color BackgroundColor{0.80f, 0.86f, 0.92f, 0};
 
-// The buttons, in canvas units. The canvas is 800 units tall (taller, and
-// 400 wide, on a screen narrower than 1 : 2), so the column of pens always
-// fits from top to bottom and the home button still fits beside it.
-constexpr float ReferenceWidth = 400, ReferenceHeight = 800;
+// The buttons, in canvas units. On a landscape screen the pens stand in a
+// column down the right edge and the canvas is 800 units tall (taller, and
+// 400 wide, on a screen narrower than 1 : 2), so the column always fits from
+// top to bottom with the home button beside it. On a tablet held upright
+// they lie in a row along the bottom edge and the canvas is 800 units wide
+// (or 400 tall), so the row always fits and the drawing gets the whole width;
+// on a still narrower screen in two rows of four, at the same size.
+constexpr Vector2 ColumnReference{400, 800};
+constexpr Vector2 RowReference{800, 400};
+constexpr Vector2 TwoRowsReference{430, 600};
+constexpr float PenRowPitch = 100;  // between the rows of two rows
 constexpr float HomeSize = 96;
 constexpr float HomeInset = 18;        // from the left and top edges
 constexpr float PenColumnInset = 24;   // from the right edge
@@ -108,20 +115,50 @@ Vector2 DrawingSizeFor(int imageWidth, int imageHeight) {
 
 }  // namespace
 
+int PaintDemoPenColumns(Vector2 screen) {
+    if (screen.x >= screen.y) return 1;
+    // Tablets held upright (3 : 4 to 3 : 5) get one row; narrower screens two,
+    // as one would make the pens too small.
+    return screen.x >= 0.6f * screen.y ? static_cast<int>(std::size(Pens)) : 4;
+}
+
+namespace {
+struct PenGrid {
+    int columns = 1, rows = 1;
+    Vector2 reference;
+    float bandHeight = 0;  // of the pens' band along the bottom
+};
+PenGrid PenGridFor(Vector2 screen) {
+    PenGrid g;
+    const int count = static_cast<int>(std::size(Pens));
+    g.columns = PaintDemoPenColumns(screen);
+    g.rows = (count + g.columns - 1) / g.columns;
+    g.reference = g.columns == 1 ? ColumnReference : g.rows == 1 ? RowReference : TwoRowsReference;
+    g.bandHeight = g.rows == 1 ? PenColumnWidth : PenRowPitch * static_cast<float>(g.rows);
+    return g;
+}
+}  // namespace
+
 PaintDemoView PaintDemoViewFor(Vector2 screen, float canvasScale, Vector2 drawingSize) {
     const float s = canvasScale > 0 ? canvasScale : 1.0f;
     const float w = std::max(screen.x, 1.0f), h = std::max(screen.y, 1.0f);
     // The free space in screen pixels (origin bottom-left), beside the home
-    // button or under it, left of the pens; the drawing takes the one where it
-    // comes out larger.
-    const float right = w - s * (PenColumnInset + PenColumnWidth / 2 + PenButtonSize / 2 + DrawingGap);
+    // button or under it, clear of the pens (left of their column, above their
+    // row); the drawing takes the one where it comes out larger.
+    const PenGrid grid = PenGridFor(screen);
+    const bool row = grid.columns > 1;
+    const float column = s * (PenColumnInset + PenColumnWidth / 2 + PenButtonSize / 2 + DrawingGap);
+    const float band = s * (PenColumnInset + grid.bandHeight * (1 - 0.5f / static_cast<float>(grid.rows)) +
+                            PenButtonSize / 2 + DrawingGap);
+    const float right = row ? w - s * HomeInset : w - column;
+    const float bottom = row ? band : s * DrawingMargin;
     const float homeRight = s * (HomeInset + HomeSize), homeBottom = h - s * (HomeInset + HomeSize);
     struct Area {
         float left, right, bottom, top;
     };
     const Area areas[] = {
-        {homeRight + s * DrawingGap, right, s * DrawingMargin, h - s * DrawingMargin},
-        {s * HomeInset, right, s * DrawingMargin, homeBottom - s * DrawingGap},
+        {homeRight + s * DrawingGap, right, bottom, h - s * DrawingMargin},
+        {s * HomeInset, right, bottom, homeBottom - s * DrawingGap},
     };
     PaintDemoView view{};
     float best = std::numeric_limits<float>::infinity();
@@ -232,14 +269,17 @@ class PaintDemoLayout : public Component {
 public:
     Ref<Camera> camera;
     Ref<UI::CanvasScaler> scaler;
+    Ref<RectTransform> palette;
+    std::vector<Ref<RectTransform>> pens;
     Vector2 drawingSize{1, 1};
 
     void Apply() {
         const Vector2Int screen = Renderer::ScreenSize();
         laidOut_ = screen;
+        const Vector2 size{float(screen.x), float(screen.y)};
+        ArrangePens(PenGridFor(size));
         Camera* cam = camera.Get();
         if (!cam) return;
-        const Vector2 size{float(screen.x), float(screen.y)};
         const float scale = scaler ? scaler->ScaleFor(size) : 1.0f;
         const PaintDemoView view = PaintDemoViewFor(size, scale, drawingSize);
         cam->orthographicSize = view.orthographicSize;
@@ -255,7 +295,29 @@ private:
     void ApplyIfResized() {
         if (Renderer::ScreenSize() != laidOut_) Apply();
     }
+    // A column down the right edge or rows along the bottom, peeler first.
+    void ArrangePens(const PenGrid& grid) {
+        if (arranged_ == grid.columns) return;
+        arranged_ = grid.columns;
+        const bool row = grid.columns > 1;
+        if (UI::CanvasScaler* s = scaler.Get()) s->referenceResolution = grid.reference;
+        if (RectTransform* p = palette.Get()) {
+            p->SetAnchors(row ? Vector2(0, 0) : Vector2(1, 0), row ? Vector2(1, 0) : Vector2(1, 1));
+            p->SetPivot(row ? Vector2(0.5f, 0) : Vector2(1, 0.5f));
+            p->SetAnchoredPosition(row ? Vector2(0, PenColumnInset) : Vector2(-PenColumnInset, 0));
+            p->SetSizeDelta(row ? Vector2(-2 * PenColumnMargin, grid.bandHeight)
+                                : Vector2(PenColumnWidth, -2 * PenColumnMargin));
+        }
+        for (size_t i = 0; i < pens.size(); ++i)
+            if (RectTransform* rt = pens[i].Get()) {
+                const int column = static_cast<int>(i) % grid.columns, line = static_cast<int>(i) / grid.columns;
+                const Vector2 anchor{(static_cast<float>(column) + 0.5f) / static_cast<float>(grid.columns),
+                                     1.0f - (static_cast<float>(line) + 0.5f) / static_cast<float>(grid.rows)};
+                rt->SetAnchors(anchor, anchor);
+            }
+    }
     Vector2Int laidOut_{0, 0};
+    int arranged_ = 0;  // pen columns, 0 before the first layout
 };
 
 // Taps peel with the peeler; holding the pointer on the drawing with a pen
@@ -452,7 +514,6 @@ void BuildPaintDemoScene(Scene&) {
     canvasObject.AddComponent<UI::Canvas>();
     auto& scaler = canvasObject.AddComponent<UI::CanvasScaler>();
     scaler.uiScaleMode = UI::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler.referenceResolution = {ReferenceWidth, ReferenceHeight};
     scaler.screenMatchMode = UI::CanvasScaler::ScreenMatchMode::Expand;
     layout.scaler = &scaler;
     SceneObject::Create("EventSystem").AddComponent<UI::EventSystem>();
@@ -466,12 +527,8 @@ void BuildPaintDemoScene(Scene&) {
     controller.picker = &picker;
     Ref<PaintDemoController> ctl(&controller);
 
-    SceneObject& palette = SceneObject::CreateUI("Pens", &canvasObject);
-    RectTransform* column = palette.rectTransform();
-    column->SetAnchors({1, 0}, {1, 1});
-    column->SetPivot({1, 0.5f});
-    column->SetAnchoredPosition({-PenColumnInset, 0});
-    column->SetSizeDelta({PenColumnWidth, -2 * PenColumnMargin});
+    SceneObject& palette = SceneObject::CreateUI("Pens", &canvasObject);  // placed by the layout
+    layout.palette = palette.rectTransform();
     auto& group = palette.AddComponent<UI::ToggleGroup>();
     Sprite* ring = WholeSprite(SolidDisc(Color::White()));
     const int count = static_cast<int>(std::size(Pens));
@@ -480,9 +537,8 @@ void BuildPaintDemoScene(Scene&) {
         Texture2D* icon = Resources::Load<Texture2D>(std::string("ui/pens/") + p.name);
         if (!icon) icon = SolidDisc(i == 0 ? Color::Gray() : p.color);
         SceneObject& swatch = SceneObject::CreateUI(p.name, &palette);
-        RectTransform* rt = swatch.rectTransform();
-        const float at = 1.0f - (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
-        rt->SetAnchors({0.5f, at}, {0.5f, at});
+        RectTransform* rt = swatch.rectTransform();  // anchored by the layout
+        layout.pens.emplace_back(rt);
         rt->SetPivot({0.5f, 0.5f});
         rt->SetAnchoredPosition({0, 0});
         rt->SetSizeDelta({PenButtonSize, PenButtonSize});

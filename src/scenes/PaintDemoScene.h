@@ -26,6 +26,11 @@ const std::string& ChosenPaintDemoDrawing();
 // What the scene shows: the chosen drawing, else the default.
 std::string PaintDemoDrawing();
 
+// How many columns the pens stand in: 1 down the right edge of a landscape
+// screen, else rows along the bottom, all eight in one on a tablet held
+// upright (3 : 4 to 3 : 5), four in each of two on a narrower screen.
+int PaintDemoPenColumns(Platform::Vector2 screen);
+
 // Where the top-down camera looks and how far it sees so that a drawing of
 // that world size (centred on the origin) fills the space the buttons leave
 // on a screen of that many pixels with that canvas scale, keeping clear of

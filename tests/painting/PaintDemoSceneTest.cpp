@@ -128,24 +128,23 @@ protected:
         return false;
     }
 
-    // The drawing lies on the screen, beside or under the home button, left of
-    // the pens, and as large as that space allows.
+    // The drawing lies on the screen, clear of the home button and every pen
+    // (beside or under the button; left of the pens' column or above their
+    // row), and as large as that space allows.
     void ExpectDrawingClearOfTheButtons(float screenWidth, float screenHeight) const {
         const Vector3 size = surface->myBoundsSize;
         const Vector4 drawing = ScreenBox("Sand", size.x, size.z);
-        const Vector4 home = ButtonBox("Home");
-        float pensLeft = screenWidth;
-        for (const char* pen : {"None", "Red", "Pink"}) pensLeft = std::min(pensLeft, ButtonBox(pen).x);
-        EXPECT_TRUE(drawing.x > home.z || drawing.w < home.y) << "beside or under the home button";
-        EXPECT_LT(drawing.z, pensLeft) << "left of the pens";
         EXPECT_GE(drawing.x, 0);
         EXPECT_GE(drawing.y, 0);
+        EXPECT_LE(drawing.z, screenWidth);
         EXPECT_LE(drawing.w, screenHeight);
-        // As large as fits: it nearly spans the free width or the free height.
-        const float freeWidth = pensLeft - (drawing.x > home.z ? home.z : home.x);
-        const float freeHeight = drawing.x > home.z ? screenHeight : home.y;
-        EXPECT_LT(std::min(freeWidth - (drawing.z - drawing.x), freeHeight - (drawing.w - drawing.y)),
-                  0.15f * screenHeight);
+        for (const char* button : {"Home", "None", "Red", "Orange", "Yellow", "Green", "Turquoise", "Blue", "Pink"}) {
+            const Vector4 b = ButtonBox(button);
+            const bool apart = drawing.z <= b.x || b.z <= drawing.x || drawing.w <= b.y || b.w <= drawing.y;
+            EXPECT_TRUE(apart) << "the drawing covers " << button;
+        }
+        const float share = std::max((drawing.z - drawing.x) / screenWidth, (drawing.w - drawing.y) / screenHeight);
+        EXPECT_GT(share, 0.7f) << "as large as the space allows";
     }
 
     ScriptedInput input;
@@ -240,6 +239,8 @@ TEST_F(PaintDemoSceneTest, TheChosenDrawingFitsBesideTheButtons) {
         {"vehicles_bus", "vehicles_bus", 1024, 720, 600, 800},
         {"fruit_apple", "fruit_apple", 720, 1024, 800, 600},
         {"fruit_apple", "fruit_apple", 720, 1024, 2560, 1440},
+        {"vehicles_bus", "vehicles_bus", 1024, 720, 800, 1280},
+        {"vehicles_bus", "vehicles_bus", 1024, 720, 450, 900},
         {"no_such_drawing", "vehicles_car", 1024, 720, 1280, 800},
     };
     for (const auto& c : cases) {
@@ -284,9 +285,13 @@ TEST_F(PaintDemoSceneTest, EveryButtonStaysOnScreenAndWorksWhenTheWindowChanges)
         EXPECT_TRUE(TestSupport::FindUI(pen)->GetComponent<UI::Toggle>()->isOn) << pen;
         EXPECT_FALSE(TestSupport::FindUI("None")->GetComponent<UI::Toggle>()->isOn);
     }
-    // Portrait again, the peeler, and a tap on a region peels that region.
-    backend.Resize({600, 800});
+    // A phone held upright (the pens in two rows), then the peeler, and a tap
+    // on a region peels that region.
+    backend.Resize({450, 900});
     input.Step(2);
+    const auto outside = TestSupport::ButtonsOutsideScreen();
+    EXPECT_TRUE(outside.empty()) << TestSupport::Describe(outside);
+    ExpectDrawingClearOfTheButtons(450, 900);
     input.Tap(ScreenOfButton("None"));
     const auto [region, pixel] = *regions.begin();
     EXPECT_FALSE(peeled->IsRegionFilled(region));
