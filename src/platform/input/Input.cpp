@@ -30,6 +30,10 @@ Vector2 Input::GetMousePressPosition(int button) {
     Detail::EnsureInputInstalled();
     return ValidButton(button) ? TheInput().pressPosition[button] : Vector2(0, 0);
 }
+Vector2 Input::GetMouseReleasePosition(int button) {
+    Detail::EnsureInputInstalled();
+    return ValidButton(button) ? TheInput().releasePosition[button] : Vector2(0, 0);
+}
 float Input::GetMouseTravel(int button) {
     Detail::EnsureInputInstalled();
     return ValidButton(button) ? TheInput().travel[button] : 0.0f;

@@ -33,6 +33,7 @@ struct InputState {
     // Where each button went down, and the farthest the pointer went from there
     // while it was held (every event counts, not only where frames saw it).
     Vector2 pressPosition[ButtonCount] = {};
+    Vector2 releasePosition[ButtonCount] = {};
     float travel[ButtonCount] = {};
     Vector2 scrollDelta{0, 0};
     bool mousePresent = true;

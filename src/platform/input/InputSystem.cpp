@@ -53,6 +53,7 @@ void PressButton(int button, bool down) {
     } else if (!down && s.held[button]) {
         s.held[button] = false;
         s.up[button] = true;
+        s.releasePosition[button] = s.mousePosition;
     }
 }
 

@@ -163,7 +163,7 @@ void EventSystem::ProcessMouse() {
         ProcessMove(data);
     };
     if (releasedFirst) {
-        moveTo(pos);
+        moveTo(Input::GetMouseReleasePosition(0));
         ProcessDrag(data);
         ProcessPress(data, false, true, false);
     }

@@ -63,6 +63,7 @@ TEST_F(InputTest, APressKnowsWhereItWentDownAndHowFarItTravelled) {
     EXPECT_TRUE(Input::GetMouseButtonDown(0) && Input::GetMouseButtonUp(0));
     EXPECT_EQ(Input::GetMousePressPosition(0), Vector2(100, 100));
     EXPECT_NEAR(Input::GetMouseTravel(0), 60.0f, 1e-4f);
+    EXPECT_EQ(Input::GetMouseReleasePosition(0), Vector2(103, 104));
     Step();
     EXPECT_NEAR(Input::GetMouseTravel(0), 60.0f, 1e-4f) << "kept after the release";
     InputSystem::InjectMouseButton(0, true, {10, 20});

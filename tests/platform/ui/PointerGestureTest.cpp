@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "UIFixture.h"
+#include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasScaler.h"
@@ -176,6 +177,27 @@ TEST_F(PlainButtonTest, ADragAwayAndBackDoesNotClick) {
     Wobble(20);
     EXPECT_EQ(clicks, 2);
     Wobble(40);
+    EXPECT_EQ(clicks, 2);
+}
+
+// A release and the next press between two frames: the release ends the
+// first press (a click where it was), the press starts the next one.
+TEST_F(PlainButtonTest, AReleaseAndANewPressInOneFrameAreTwoGestures) {
+    script.Press({150, 150});
+    InputSystem::InjectMouseButton(0, false, {150, 150});
+    InputSystem::InjectMouseButton(0, true, {700, 600});  // off the button
+    Step();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    script.Release({700, 600});
+    EXPECT_EQ(clicks, 1);
+    // Now the other way round: a press off the button ends, one on it starts and is released there.
+    script.Press({700, 600});
+    InputSystem::InjectMouseButton(0, false, {700, 600});
+    InputSystem::InjectMouseButton(0, true, {200, 150});
+    Step();
+    EXPECT_EQ(clicks, 1);
+    script.Release({200, 150});
     EXPECT_EQ(clicks, 2);
 }
 
