@@ -5,10 +5,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "platform/backend/Application.h"
 #include "platform/graphics/ImageCodec.h"
-#include "platform/storage/File.h"
 #include "scenes/DemoScene.h"
 #include "scenes/PaintDemoScene.h"
 #include "support/EngineFixture.h"
@@ -24,8 +25,9 @@ std::string RealContent() {
 }
 
 std::optional<Image> ReadPng(const std::string& path) {
-    auto bytes = File::ReadAllBytes(path);
-    return bytes ? DecodeImage(*bytes) : std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.empty() ? std::nullopt : DecodeImage(bytes);
 }
 
 TEST(SceneResizeRunTest, AScriptedResizeLaysThePaintingScreenOutAgain) {
