@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <optional>
 
 #include "foundation/tweens/TweenAnchoredPosition.h"
 #include "foundation/tweens/TweenRotation.h"
@@ -313,9 +312,10 @@ constexpr Vector3 LandscapeCamera{0, 0, -10};
 constexpr float CardCentreY = 0.35f;
 constexpr float CardMaxSide = CardLong + 2 * CardMargin;
 
-// Switches between the landscape and the portrait arrangement when the
-// screen's shape changes: the scaler's reference, the camera (so the card of
-// the world shows in the space under the columns) and the mascot above it.
+// Lays the screen out again when its size changes: the landscape or the
+// portrait arrangement (the scaler's reference), the camera (in portrait, so
+// the card of the world shows in the space under the columns) and the mascot
+// above the card.
 class DemoLayout : public Component {
 public:
     Ref<Camera> camera;
@@ -327,8 +327,6 @@ public:
         const Vector2Int screen = Renderer::ScreenSize();
         laidOut_ = screen;
         const bool portrait = screen.y > screen.x;
-        if (portrait_ && *portrait_ == portrait) return;
-        portrait_ = portrait;
         CanvasScaler* s = scaler.Get();
         if (s) s->referenceResolution = portrait ? PortraitReference : LandscapeReference;
         Camera* cam = camera.Get();
@@ -367,7 +365,6 @@ private:
         }
     }
     Vector2Int laidOut_{0, 0};
-    std::optional<bool> portrait_;
 };
 
 MeshRenderer& Quad(SceneObject& o, float w, float h, Material* material) {

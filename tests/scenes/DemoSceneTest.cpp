@@ -122,6 +122,17 @@ protected:
         SceneObject* b = SceneObject::Find("Canvas")->FindChild("Paint");
         return b && b->ActiveInHierarchy();
     }
+    // The screen bounds of the card's paper (3.0 x 4.1 before its fit to the drawing), as it sways.
+    static Rect PaperOnScreen() {
+        const Transform& paper = SceneObject::Find("Paper")->transform();
+        Vector2 lo(1e9f), hi(-1e9f);
+        for (const Vector3 corner :
+             {Vector3(-1.5f, -2.05f, 0), Vector3(1.5f, -2.05f, 0), Vector3(-1.5f, 2.05f, 0), Vector3(1.5f, 2.05f, 0)}) {
+            const Vector3 s = Camera::main()->WorldToScreenPoint(paper.TransformPoint(corner));
+            lo = glm::min(lo, Vector2(s)), hi = glm::max(hi, Vector2(s));
+        }
+        return Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+    }
     // Centre of the card's paper on screen.
     static Vector2 CardCentre() {
         const Vector3 s = Camera::main()->WorldToScreenPoint(SceneObject::Find("Paper")->transform().position());
@@ -199,14 +210,27 @@ TEST_F(DemoSceneTest, EveryButtonStaysOnScreenAtEverySize) {
     Tap("Drawings/Viewport/Content/fruit_apple");  // brings the paint button
     ASSERT_TRUE(PaintButtonShown());
     int grains = 0;
-    for (const Vector2Int size : TestSupport::CommonScreenSizes) {
+    std::vector<Vector2Int> sizes(std::begin(TestSupport::CommonScreenSizes), std::end(TestSupport::CommonScreenSizes));
+    // And from one upright shape to another: a tablet, then a phone.
+    for (const Vector2Int upright : {Vector2Int(600, 800), Vector2Int(800, 1280), Vector2Int(450, 900)})
+        sizes.push_back(upright);
+    for (const Vector2Int size : sizes) {
         SCOPED_TRACE("resized to " + std::to_string(size.x) + "x" + std::to_string(size.y));
         backend.Resize(size);
         input.Step(2);
         EXPECT_GE(TestSupport::CountButtons(), 5 + 9) << "the controls, the paint button and the visible entries";
         const auto outside = TestSupport::ButtonsOutsideScreen();
         EXPECT_TRUE(outside.empty()) << TestSupport::Describe(outside);
-        // The card of the world shows between the cards of the interface: a tap on it reaches it.
+        // The card of the world shows between the cards of the interface, clear
+        // of them, and a tap on it reaches it.
+        const Rect paper = PaperOnScreen();
+        for (const char* panel : {"Title", "Languages", "Controls", "Drawings", "Status", "Paint"}) {
+            const Rect r = TestSupport::ScreenRectOf(*TestSupport::FindUI(std::string("Canvas/") + panel));
+            const bool apart = paper.xMax() <= r.xMin() + 2 || r.xMax() <= paper.xMin() + 2 ||
+                               paper.yMax() <= r.yMin() + 2 || r.yMax() <= paper.yMin() + 2;
+            EXPECT_TRUE(apart) << "the card lies under " << panel;
+        }
+        EXPECT_GT(paper.height, 0.15f * float(size.y)) << "and is large enough to see";
         const Vector2 card = CardCentre();
         EXPECT_TRUE(card.x > 0 && card.y > 0 && card.x < float(size.x) && card.y < float(size.y));
         std::vector<UI::RaycastResult> hits;
