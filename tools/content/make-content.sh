@@ -14,7 +14,7 @@ content=${1:-$root/content}
 # Debian's interpreter: the packages below are installed for it, not for other pythons on PATH.
 py=/usr/bin/python3
 
-packages="python3 python3-pil python3-numpy python3-scipy librsvg2-bin sox libsox-fmt-base openclipart-svg fonts-sil-andika fonts-dejavu-core"
+packages="python3 python3-pil python3-numpy python3-scipy librsvg2-bin sox libsox-fmt-base openclipart-svg fonts-sil-andika fonts-dejavu-core ffmpeg"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -45,10 +45,19 @@ $py audio.py "$content"
 $py make_strings.py "$content"
 $py make_sources.py "$content"
 $py contact_sheet.py "$content"
-# The game's own labeller, when it has been built, must agree with the check.
+# The age-group rules are checked with the game's own labeller; it is built when no build
+# folder has it yet.
 label=""
 for tool in "$root"/build*/regionlabel; do
-    [ -x "$tool" ] && label="--regionlabel $tool" && break
+    [ -x "$tool" ] && label="$tool" && break
 done
-$py check_regions.py "$content" --quiet $label
+if [ -z "$label" ]; then
+    echo "building regionlabel in $root/build-content"
+    cmake -S "$root" -B "$root/build-content" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$root/build-content" --target regionlabel -j "${CONTENT_BUILD_JOBS:-6}" >/dev/null
+    label="$root/build-content/regionlabel"
+fi
+$py check_regions.py "$content" --quiet --regionlabel "$label"
+$py check_audio.py "$content" > "${TMPDIR:-/tmp}/check_audio.$$" || { cat "${TMPDIR:-/tmp}/check_audio.$$"; exit 1; }
+tail -n 1 "${TMPDIR:-/tmp}/check_audio.$$"; rm -f "${TMPDIR:-/tmp}/check_audio.$$"
 du -sh "$content"

@@ -200,6 +200,13 @@ ROWS = [
     ("Album.Party", "Party time", "Festa!", "E petrecere!", "C'est la fête", "Partyzeit", "¡De fiesta!"),
     ("Album.Sport", "Sport and games", "Sport e giochi", "Sport și jocuri", "Sports et jeux", "Sport und Spiel", "Deporte y juegos"),
     ("Album.Music", "Music", "Musica", "Muzică", "Musique", "Musik", "Música"),
+    ("Album.Pets", "Little animals", "Piccoli animali", "Animăluțe", "Petits animaux", "Kleine Tiere", "Animalitos"),
+    ("Album.Toys", "Toys and faces", "Giocattoli e faccine", "Jucării și fețe", "Jouets et visages", "Spielzeug und Gesichter", "Juguetes y caras"),
+    ("Album.Rides", "Things that go", "Cose che si muovono", "Lucruri care merg", "Ça roule !", "Alles, was fährt", "Cosas que se mueven"),
+    ("Album.Details", "Fine details", "Tanti dettagli", "Multe detalii", "Plein de détails", "Viele Details", "Muchos detalles"),
+    ("AgeGroup.3to4", "3–4 years", "3–4 anni", "3–4 ani", "3–4 ans", "3–4 Jahre", "3–4 años"),
+    ("AgeGroup.5to6", "5–6 years", "5–6 anni", "5–6 ani", "5–6 ans", "5–6 Jahre", "5–6 años"),
+    ("AgeGroup.7up", "7 and up", "Dai 7 anni", "De la 7 ani", "Dès 7 ans", "Ab 7 Jahren", "Desde 7 años"),
     ("Album.Garden", "House and garden", "Casa e giardino", "Casă și grădină", "Maison et jardin", "Haus und Garten", "Casa y jardín"),
 
     # --- sand pens (ColorCategory names) ----------------------------------------------------
