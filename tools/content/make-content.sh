@@ -1,7 +1,8 @@
 #!/bin/sh
 # Regenerates every built-in content file under content/ (drawings, albums, tiles, maker shapes,
-# frames, interface art, sounds, music, texts, contact sheet). Safe to run again: it rebuilds
-# the generated folders from scratch and gives the same files every time.
+# frames, interface and screen art, sounds, music, videos, texts, contact sheet) and checks the
+# rules (regions per age group, loudness). Safe to run again: it rebuilds the generated folders
+# from scratch and gives the same files every time.
 #
 #   tools/content/make-content.sh [CONTENT_DIR]
 #
@@ -31,7 +32,7 @@ fi
 
 mkdir -p "$content"
 # Generated folders only; content/settings.json and anything else stays.
-for d in Textures server albums shapes ui frames audio localization; do
+for d in Textures server albums shapes ui frames audio video localization; do
     rm -rf "${content:?}/$d"
 done
 rm -f "$content/contact-sheet.png" "$content/SOURCES.md"
@@ -41,7 +42,9 @@ export PYTHONDONTWRITEBYTECODE=1
 $py make_drawings.py "$content"
 $py shapes.py "$content"
 $py ui.py "$content"
+$py ui_screens.py "$content"
 $py audio.py "$content"
+$py video.py "$content"
 $py make_strings.py "$content"
 $py make_sources.py "$content"
 $py contact_sheet.py "$content"
