@@ -25,7 +25,7 @@ def main():
         "",
         "## Drawings",
         "",
-        f"All drawings are made from clip-art of the Debian package `openclipart-svg` (version "
+        "The drawings are made from clip-art of the Debian package `openclipart-svg` (version "
         f"{package_version('openclipart-svg')}), installed under `/usr/share/openclipart/svg/`.",
         "The Open Clip Art Library releases all of its clip-art into the **public domain**",
         "(Creative Commons Public Domain Dedication, see",
@@ -73,12 +73,12 @@ def main():
         "`video/intro.webm` and `video/promo.webm` are rendered by `tools/content/video.py` from the",
         "drawings and interface art above (so they carry the same licences: public-domain clip-art",
         "and the project's own art) with the project's own synthesised soundtrack, and encoded with",
-        f"Debian's `ffmpeg` (version {package_version('ffmpeg')}; VP9 video, Vorbis audio, WebM).",
+        f"Debian's `ffmpeg` (version {package_version('ffmpeg')}; VP8 video, Vorbis audio, WebM).",
         "",
         "## Texts",
         "",
-        "`localization/strings.json` is written from `tools/content/strings_table.py`; original",
-        "work of this project.",
+        "`localization/strings.json` is written from `tools/content/strings_table.py` and",
+        "`tools/content/drawing_names.py`; original work of this project.",
         "",
     ]
     with open(os.path.join(content, "SOURCES.md"), "w", encoding="utf-8") as f:
