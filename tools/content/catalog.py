@@ -96,6 +96,8 @@ ALBUMS = [
              ("animals_ladybird", "animals/bugs/coccinella_architetto_fr_01.svg"),
              ("animals_butterfly", "animals/bugs/farfalla_semplice_archit_01.svg"),
              ("animals_lion", "animals/mammals/big_cats/leone_architetto_frances_01.svg"),
+             ("animals_elephant", "proc:animals_elephant"),
+             ("animals_giraffe", "proc:animals_giraffe"),
          ]),
     dict(id="vehicles", albumName="On%20the%20Move", titleKey="Album.Vehicles", ageGroupIndex=1,
          delivery="builtin", kind="album", drawings=[
@@ -103,6 +105,8 @@ ALBUMS = [
              ("vehicles_rocket", "transportation/vehicles/rocket.svg"),
              ("vehicles_truck", "transportation/truck_jarno_vasamaa_.svg"),
              ("vehicles_racer", "transportation/road_runner_ganson.svg"),
+             ("vehicles_fireengine", "proc:vehicles_fireengine"),
+             ("vehicles_helicopter", "proc:vehicles_helicopter"),
          ]),
     # --- 7 and up: busy pictures ----------------------------------------------------------
     dict(id="details", albumName="Fine%20Details", titleKey="Album.Details", ageGroupIndex=2,

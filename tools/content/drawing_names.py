@@ -73,6 +73,8 @@ NAMES = {
     "animals_ladybird": ("Ladybird on a leaf", "Coccinella sulla foglia", "Buburuză pe frunză", "Coccinelle sur une feuille", "Marienkäfer auf dem Blatt", "Mariquita en la hoja"),
     "animals_butterfly": ("Butterfly", "Farfalla", "Fluture", "Papillon", "Schmetterling", "Mariposa"),
     "animals_lion": ("Lion", "Leone", "Leu", "Lion", "Löwe", "León"),
+    "animals_elephant": ("Elephant", "Elefante", "Elefant", "Éléphant", "Elefant", "Elefante"),
+    "animals_giraffe": ("Giraffe", "Giraffa", "Girafă", "Girafe", "Giraffe", "Jirafa"),
     "animals_owl": ("Owl", "Gufo", "Bufniță", "Hibou", "Eule", "Búho"),
     "animals_bee": ("Bee", "Ape", "Albină", "Abeille", "Biene", "Abeja"),
     # on the move
@@ -80,6 +82,8 @@ NAMES = {
     "vehicles_rocket": ("Space rocket", "Razzo spaziale", "Rachetă spațială", "Fusée spatiale", "Weltraumrakete", "Cohete espacial"),
     "vehicles_truck": ("Lorry", "Camion", "Camion", "Camion", "Lastwagen", "Camión"),
     "vehicles_racer": ("Racing car", "Auto da corsa", "Mașină de curse", "Voiture de course", "Rennauto", "Coche de carreras"),
+    "vehicles_fireengine": ("Fire engine", "Camion dei pompieri", "Mașină de pompieri", "Camion de pompiers", "Feuerwehrauto", "Camión de bomberos"),
+    "vehicles_helicopter": ("Helicopter", "Elicottero", "Elicopter", "Hélicoptère", "Hubschrauber", "Helicóptero"),
     "vehicles_car": ("Green car", "Auto verde", "Mașina verde", "Voiture verte", "Grünes Auto", "Coche verde"),
     "vehicles_jeep": ("Off-roader", "Fuoristrada", "Mașină de teren", "Tout-terrain", "Geländewagen", "Todoterreno"),
     # memory cards

@@ -298,6 +298,59 @@ DONUT = [
          " M230 250 L250 244"),
 ]
 
+# --- a little more detail, for 5 to 6 -------------------------------------------------------
+
+FIRE_ENGINE = [
+    r(20, 120, 250, 150, RED, 8),
+    r(270, 80, 120, 190, RED, 10),
+    r(290, 100, 80, 70, SKY, 6),
+    r(40, 90, 210, 16, GREY, 4),
+    line("M60 90 L60 120 M230 90 L230 120"),
+    r(50, 150, 60, 50, SKY, 4), r(130, 150, 60, 50, SKY, 4),
+    r(210, 150, 40, 80, YELLOW, 4),
+    r(300, 40, 40, 40, BLUE, 8),
+    r(380, 200, 24, 30, YELLOW, 4),
+    c(90, 280, 44, GREY), c(320, 280, 44, GREY), c(90, 280, 18, WHITE), c(320, 280, 18, WHITE),
+    line("M20 230 L270 230"),
+]
+
+HELICOPTER = [
+    line("M200 60 L200 90"),
+    r(40, 40, 320, 20, GREY, 10),
+    p("M280 170 L400 150 L400 190 L300 210 Z", ORANGE),
+    r(384, 110, 16, 70, GREY, 6),
+    e(200, 170, 110, 80, ORANGE),
+    p("M200 100 Q290 110 300 170 L200 170 Z", SKY),
+    c(150, 170, 24, SKY),
+    line("M130 250 L120 290 M270 250 L280 290"),
+    r(80, 286, 240, 16, GREY, 8),
+]
+
+ELEPHANT = [
+    r(140, 230, 50, 110, "#7fb0e6", 14), r(200, 240, 50, 100, "#7fb0e6", 14),
+    r(290, 240, 50, 100, "#7fb0e6", 14), r(340, 230, 46, 110, "#7fb0e6", 14),
+    line("M388 190 Q420 210 410 250"),
+    e(250, 200, 140, 100, "#7fb0e6"),
+    e(120, 150, 80, 80, "#7fb0e6"),
+    p("M90 190 Q60 260 80 320 Q90 340 110 320 Q100 270 130 210 Z", "#7fb0e6"),
+    e(160, 140, 50, 62, PINK),
+    dot(96, 130, 9),
+    p("M66 196 L24 214 L70 222 Z", WHITE),
+]
+
+GIRAFFE = [
+    r(130, 300, 30, 110, YELLOW, 10), r(180, 300, 30, 110, YELLOW, 10),
+    r(270, 300, 30, 110, YELLOW, 10), r(320, 300, 30, 110, YELLOW, 10),
+    e(240, 290, 130, 60, YELLOW),
+    p("M130 270 L90 60 L140 60 L190 260 Z", YELLOW),
+    e(100, 60, 60, 36, YELLOW),
+    line("M80 30 L70 0 M110 28 L116 -2"), dot(70, -2, 9), dot(116, -4, 9),
+    dot(92, 52, 8), e(50, 70, 14, 10, ORANGE),
+    c(230, 280, 22, ORANGE), c(290, 300, 18, ORANGE), c(180, 300, 16, ORANGE), c(140, 170, 14, ORANGE),
+    c(130, 110, 12, ORANGE), c(320, 270, 16, ORANGE),
+    line("M370 290 Q400 320 390 360"),
+]
+
 # (name, parts). Names are the texture-name prefixes; catalog.py places them in albums.
 DRAWINGS = {
     "pets_cat": CAT, "pets_bear": BEAR, "pets_pig": PIG, "pets_duck": DUCK, "pets_snail": SNAIL,
@@ -308,6 +361,8 @@ DRAWINGS = {
     "rides_car": CAR, "rides_train": TRAIN, "rides_boat": BOAT, "rides_plane": PLANE,
     "rides_tractor": TRACTOR, "rides_rocket": ROCKET,
     "fruit_cherries": CHERRIES, "sweets_cupcake": CUPCAKE, "sweets_donut": DONUT,
+    "vehicles_fireengine": FIRE_ENGINE, "vehicles_helicopter": HELICOPTER,
+    "animals_elephant": ELEPHANT, "animals_giraffe": GIRAFFE,
 }
 
 
