@@ -94,7 +94,7 @@ def pen_shape(size, colour, angle=-45):
     inner = [rot(-s * .09, -s * .39), rot(s * .09, -s * .39), rot(s * .09, s * .1), rot(0, s * .29), rot(-s * .09, s * .1)]
     d.polygon(inner, fill=colour)
     cap = [rot(-s * .12, -s * .42), rot(s * .12, -s * .42), rot(s * .12, -s * .26), rot(-s * .12, -s * .26)]
-    d.polygon(cap, fill=(250, 250, 250, 255))
+    d.polygon(cap, fill=(240, 240, 244, 255), outline=ak.darken(colour, .3), width=max(2, s // 60))
     d.line([rot(-s * .05, -s * .2), rot(-s * .05, s * .06)], fill=ak.lighten(colour, .5), width=max(2, s // 40))
     return img.resize((size, size), Image.LANCZOS)
 
@@ -308,13 +308,18 @@ def category_icon(content, category, shape, colour):
     return ak.finish(img, (256, 256))
 
 
-def pour_cursor(colour=(255, 255, 255)):
-    """A sand pen tip with a few falling grains; the hot spot is where the grains land."""
-    img = pen_shape(128, tuple(colour) + (255,), angle=-35)
+def pour_cursor(colour=(255, 255, 255), size=128, angle=35):
+    """A sand pen leaning right, its tip at the lower left with a few grains falling from it;
+    the hot spot is where the grains land."""
+    img = pen_shape(size, tuple(colour) + (255,), angle=angle)
+    a = math.radians(angle)
+    # the tip of pen_shape: (0, 0.34) of its doubled canvas, turned by `angle`
+    tx, ty = size / 2 - 0.68 * size / 2 * math.sin(a), size / 2 + 0.68 * size / 2 * math.cos(a)
     d = ImageDraw.Draw(img)
-    for x, y, r in ((22, 112, 4), (30, 104, 3), (16, 102, 3)):
+    for dx, dy, r in ((-4, 8, 3.5), (3, 13, 3), (-2, 19, 3.5)):
+        x, y = tx + dx, ty + dy
         d.ellipse((x - r, y - r, x + r, y + r), fill=tuple(colour) + (255,), outline=INK)
-    return img, (20, 110)
+    return img, (int(round(tx - 2)), int(round(min(size - 1, ty + 22))))
 
 
 def peel_cursor():
