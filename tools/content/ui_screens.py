@@ -517,8 +517,33 @@ def main():
         json.dump(index, f, indent=2)
         f.write("\n")
     count = sum(len(v) for k, v in index.items() if isinstance(v, dict))
-    print(f"ui screens: {count} entries in ui.json")
+    unlisted = unlisted_files(ui, index)
+    if unlisted:
+        print("ui screens: files not listed in ui.json: " + ", ".join(unlisted), file=sys.stderr)
+        return 1
+    print(f"ui screens: {count} entries in ui.json, every file of ui/ listed")
+    return 0
+
+
+def unlisted_files(ui, index):
+    """Pictures under ui/ that ui.json does not name (screens find their art only through it)."""
+    listed = set()
+
+    def walk(x):
+        if isinstance(x, dict):
+            if "file" in x:
+                listed.add(os.path.normpath(x["file"]))
+            for v in x.values():
+                walk(v)
+        elif isinstance(x, list):
+            for v in x:
+                walk(v)
+
+    walk(index)
+    found = {os.path.normpath(os.path.relpath(os.path.join(r, f), ui))
+             for r, _, files in os.walk(ui) for f in files if f != "ui.json"}
+    return sorted(found - listed)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
