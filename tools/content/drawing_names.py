@@ -112,7 +112,7 @@ NAMES = {
     # house and garden
     "garden_tipi": ("Tipi", "Tenda indiana", "Cort indian", "Tipi", "Tipi", "Tipi"),
     "garden_cottage": ("Cottage", "Villetta", "Căsuță de țară", "Chaumière", "Landhaus", "Casa de campo"),
-    "garden_appletree": ("Apple tree", "Melo", "Măr înflorit", "Pommier", "Apfelbaum", "Manzano"),
+    "garden_appletree": ("Apple tree", "Melo", "Pom cu mere", "Pommier", "Apfelbaum", "Manzano"),
     "garden_tulips": ("Tulips", "Tulipani", "Lalele", "Tulipes", "Tulpen", "Tulipanes"),
     "garden_puppy": ("Puppy", "Cucciolo", "Cățeluș", "Chiot", "Welpe", "Cachorro"),
     "garden_house": ("Town house", "Casa di città", "Casă la oraș", "Maison de ville", "Stadthaus", "Casa de ciudad"),
