@@ -35,7 +35,7 @@ struct Labelled {
 
 // Labels a processing image as the game does: texture rows bottom-up, red 255 paintable.
 std::optional<Labelled> Label(const std::string& path, int minRegionSize) {
-    const auto bytes = Platform::File::ReadAllBytes(path);
+    const auto bytes = Platform::File::ReadAllBytes(path, Platform::File::MaxPictureBytes);
     if (!bytes) return std::nullopt;
     const auto image = Platform::DecodeImage(*bytes);
     if (!image) return std::nullopt;
