@@ -3,23 +3,45 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <memory>
 
 namespace Platform {
 
+static_assert(std::endian::native == std::endian::little, "pixels are composed as little-endian words");
+
 namespace {
 
-// BT.601 studio range in 16.16 fixed point.
-constexpr int kY = 76309;     // 1.164
-constexpr int kRV = 104597;   // 1.596
-constexpr int kGU = 25675;    // 0.392
-constexpr int kGV = 53279;    // 0.813
-constexpr int kBU = 132201;   // 2.017
+// BT.601 studio range: 16.16 fixed-point terms per sample value, looked up
+// rather than multiplied, and a clamp table indexed by the 8-bit result plus
+// an offset that covers every overshoot the terms can give.
+struct YuvTables {
+    int y[256], rv[256], gu[256], gv[256], bu[256];
+    uint8_t clamp[1024];
+    static constexpr int ClampOffset = 384;
+    YuvTables() {
+        for (int i = 0; i < 256; ++i) {
+            y[i] = 76309 * (i - 16) + 32768;  // 1.164, with rounding
+            rv[i] = 104597 * (i - 128);       // 1.596
+            gu[i] = 25675 * (i - 128);        // 0.392
+            gv[i] = 53279 * (i - 128);        // 0.813
+            bu[i] = 132201 * (i - 128);       // 2.017
+        }
+        for (int i = 0; i < 1024; ++i) clamp[i] = uint8_t(std::clamp(i - ClampOffset, 0, 255));
+    }
+};
+const YuvTables& Tables() {
+    static const YuvTables tables;
+    return tables;
+}
 
-inline uint8_t Clamp8(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
-
-inline Color32 YuvPixel(int yTerm, int rv, int guv, int bu) {
-    return Color32(Clamp8((yTerm + rv) >> 16), Clamp8((yTerm - guv) >> 16), Clamp8((yTerm + bu) >> 16), 255);
+// Written as one 32-bit store (bytes r, g, b, a in memory order).
+inline void YuvPixel(Color32* dst, const YuvTables& t, int yTerm, int rv, int guv, int bu) {
+    const uint8_t* c = t.clamp + YuvTables::ClampOffset;
+    const uint32_t v = uint32_t(c[(yTerm + rv) >> 16]) | uint32_t(c[(yTerm - guv) >> 16]) << 8 |
+                       uint32_t(c[(yTerm + bu) >> 16]) << 16 | 0xFF000000u;
+    *dst = std::bit_cast<Color32>(v);
 }
 
 void SetError(std::string* error, std::string text) {
@@ -52,22 +74,23 @@ bool ConvertYuyvToRgba(std::span<const uint8_t> data, int width, int height, int
     out.width = width;
     out.height = height;
     out.pixels.resize(size_t(width) * size_t(height));
+    const YuvTables& t = Tables();
     const int fullPairs = width / 2;
     for (int row = 0; row < height; ++row) {
         const uint8_t* src = data.data() + pitch * size_t(row);
         // File rows run top first; textures bottom first.
         Color32* dst = out.pixels.data() + size_t(height - 1 - row) * size_t(width);
         for (int p = 0; p < fullPairs; ++p) {
-            const int y0 = src[0] - 16, u = src[1] - 128, y1 = src[2] - 16, v = src[3] - 128;
-            const int rv = kRV * v + 32768, guv = kGU * u + kGV * v - 32768, bu = kBU * u + 32768;
-            dst[0] = YuvPixel(kY * y0, rv, guv, bu);
-            dst[1] = YuvPixel(kY * y1, rv, guv, bu);
+            const int u = src[1], v = src[3];
+            const int rv = t.rv[v], guv = t.gu[u] + t.gv[v], bu = t.bu[u];
+            YuvPixel(dst, t, t.y[src[0]], rv, guv, bu);
+            YuvPixel(dst + 1, t, t.y[src[2]], rv, guv, bu);
             src += 4;
             dst += 2;
         }
         if (width & 1) {
-            const int y0 = src[0] - 16, u = src[1] - 128, v = src[3] - 128;
-            dst[0] = YuvPixel(kY * y0, kRV * v + 32768, kGU * u + kGV * v - 32768, kBU * u + 32768);
+            const int u = src[1], v = src[3];
+            YuvPixel(dst, t, t.y[src[0]], t.rv[v], t.gu[u] + t.gv[v], t.bu[u]);
         }
     }
     return true;
