@@ -128,8 +128,7 @@ const bool registered = [] {
                                      BM_ZhangSuenThinning, i)
             ->Unit(benchmark::kMillisecond);
 #ifdef TIVOLANTI_BENCH_XIMGPROC
-        benchmark::RegisterBenchmark((std::string("BM_OpenCVThinning/") + kCases[i].name).c_str(),
-                                     BM_OpenCVThinning, i)
+        benchmark::RegisterBenchmark((std::string("BM_OpenCVThinning/") + kCases[i].name).c_str(), BM_OpenCVThinning, i)
             ->Unit(benchmark::kMillisecond);
 #endif
     }

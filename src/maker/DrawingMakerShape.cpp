@@ -39,14 +39,17 @@ void DrawingMakerShape::Update() {
 }
 
 void DrawingMakerShape::CheckTexturesMaxScales() {
-    for (DrawingMakerShapeTexture* level : ShapeTextures().Components()) level->ClampScaleValue(minScaleValue, maxScaleValue);
+    for (DrawingMakerShapeTexture* level : ShapeTextures().Components())
+        level->ClampScaleValue(minScaleValue, maxScaleValue);
 }
 
 void DrawingMakerShape::CheckScaleLimits() {
     // Only x is looked at; y follows it and z is reset only when a limit applies.
     const float s = transform().localScale().x;
-    if (s > maxScaleValue) transform().SetLocalScale({maxScaleValue, maxScaleValue, 1});
-    else if (s < minScaleValue) transform().SetLocalScale({minScaleValue, minScaleValue, 1});
+    if (s > maxScaleValue)
+        transform().SetLocalScale({maxScaleValue, maxScaleValue, 1});
+    else if (s < minScaleValue)
+        transform().SetLocalScale({minScaleValue, minScaleValue, 1});
 }
 
 bool DrawingMakerShape::IsScaleIntoShapeTextureRange(DrawingMakerShapeTexture* shapeTexture) {

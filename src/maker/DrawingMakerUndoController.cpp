@@ -36,7 +36,8 @@ void ClearLayer(SceneObject* layer) {
 
 void ShowWhole(UI::Image& image, Texture2D* texture) {
     if (!texture) return;
-    image.sprite = Sprite::Create(texture, Rect(0, 0, float(texture->width()), float(texture->height())), Vector2(0.5f, 0.5f));
+    image.sprite =
+        Sprite::Create(texture, Rect(0, 0, float(texture->width()), float(texture->height())), Vector2(0.5f, 0.5f));
 }
 
 }  // namespace

@@ -70,8 +70,10 @@ inline uint64_t Chosen(const uint64_t* N, const uint64_t* C, const uint64_t* S, 
     const uint64_t transitions = one & ~more;
 
     uint64_t corner;
-    if constexpr (Sub == 1) corner = ~(p4 & p6 & (p2 | p8));  // not (P2 P4 P6), not (P4 P6 P8)
-    else corner = ~(p2 & p8 & (p4 | p6));                     // not (P2 P4 P8), not (P2 P6 P8)
+    if constexpr (Sub == 1)
+        corner = ~(p4 & p6 & (p2 | p8));  // not (P2 P4 P6), not (P4 P6 P8)
+    else
+        corner = ~(p2 & p8 & (p4 | p6));  // not (P2 P4 P8), not (P2 P6 P8)
     return C[j] & count & transitions & corner;
 }
 
@@ -85,8 +87,8 @@ int64_t SubIteration(BitGrid& g, int32_t t, std::vector<uint64_t>& pending) {
     const int stride = g.stride;
     const int32_t since = t - 2;
     int64_t removed = 0;
-    uint64_t* held = pending.data();           // chosen cells of the previous row
-    uint64_t* current = held + stride;         // chosen cells of this row
+    uint64_t* held = pending.data();    // chosen cells of the previous row
+    uint64_t* current = held + stride;  // chosen cells of this row
     int heldRow = -1;
     for (int y = 1; y <= g.height - 2; ++y) {
         const bool look = g.rowStamp[y - 1] >= since || g.rowStamp[y] >= since || g.rowStamp[y + 1] >= since;
@@ -100,8 +102,8 @@ int64_t SubIteration(BitGrid& g, int32_t t, std::vector<uint64_t>& pending) {
             const int32_t* ss = g.wordStamp.data() + size_t(y - 1) * stride;
             for (int j = 1; j <= g.words; ++j) {
                 current[j] = 0;
-                int32_t m = std::max({sn[j - 1], sn[j], sn[j + 1], sc[j - 1], sc[j], sc[j + 1], ss[j - 1], ss[j],
-                                      ss[j + 1]});
+                int32_t m =
+                    std::max({sn[j - 1], sn[j], sn[j + 1], sc[j - 1], sc[j], sc[j + 1], ss[j - 1], ss[j], ss[j + 1]});
                 if (m < since) continue;
                 const uint64_t chosen = Chosen<Sub>(N, C, S, j) & g.visitMask[j];
                 if (chosen) {

@@ -20,7 +20,7 @@ TEST(DrawingMakerCaptureTest, PhotoIsTheLargestCentredBlockOfSevenToTen) {
     } cases[] = {
         {1280, 720, {126, 0, 1028, 720}, {1.2444444f, 1, 1}},
         {640, 480, {0, 16, 640, 448}, {1, 1.0714285f, 1}},
-        {1000, 700, {0, 0, 1000, 700}, {1, 1, 1}},  // exactly 0.7
+        {1000, 700, {0, 0, 1000, 700}, {1, 1, 1}},            // exactly 0.7
         {720, 1280, {0, 388, 720, 504}, {1, 2.5396825f, 1}},  // portrait camera
         {1, 1, {0, 0, 1, 0}, {1, 1.4285715f, 1}},
         {0, 480, {}, {1, 1, 1}},
@@ -40,10 +40,8 @@ TEST(DrawingMakerCaptureTest, FrontCamerasAreMirroredLeftToRight) {
         bool picture, front, vertical;
         Vector3 photo, preview;
     } cases[] = {
-        {true, true, true, {-1, 1, 1}, {-1, -1, 1}},
-        {true, false, true, {1, 1, 1}, {1, -1, 1}},
-        {true, true, false, {-1, 1, 1}, {-1, 1, 1}},
-        {true, false, false, {1, 1, 1}, {1, 1, 1}},
+        {true, true, true, {-1, 1, 1}, {-1, -1, 1}}, {true, false, true, {1, 1, 1}, {1, -1, 1}},
+        {true, true, false, {-1, 1, 1}, {-1, 1, 1}}, {true, false, false, {1, 1, 1}, {1, 1, 1}},
         {false, true, true, {1, 1, 1}, {1, 1, 1}},
     };
     for (const auto& c : cases) {
@@ -77,7 +75,7 @@ TEST_F(DrawingMakerCapturePhotoTest, PhotoOfAFrontCameraIsTheCentreBlockOfItsFra
     img.width = 1280, img.height = 720;
     for (int y = 0; y < 720; ++y)
         for (int x = 0; x < 1280; ++x)
-            img.pixels.push_back(y == 719 ? Color32{0, 255, 0, 255}
+            img.pixels.push_back(y == 719                 ? Color32{0, 255, 0, 255}
                                  : (x < 126 || x >= 1154) ? Color32{255, 0, 0, 255}
                                                           : Color32{0, 0, 255, 255});
     const std::string frame = (contentDir_ / "frame.png").string();

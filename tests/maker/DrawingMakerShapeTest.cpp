@@ -26,8 +26,8 @@ TEST_F(DrawingMakerShapeTest, LevelFollowsTheScale) {
         int level;
         float after;  // the scale after the shape's own per-frame step
     } cases[] = {
-        {0.75f, 0, 0.75f}, {1.0f, 0, 1.0f}, {1.2f, 1, 1.2f}, {1.5f, 1, 1.5f}, {1.51f, 2, 1.51f},
-        {2.0f, 2, 2.0f},   {2.5f, 2, 2.0f}, {0.5f, 0, 0.75f},
+        {0.75f, 0, 0.75f}, {1.0f, 0, 1.0f}, {1.2f, 1, 1.2f}, {1.5f, 1, 1.5f},
+        {1.51f, 2, 1.51f}, {2.0f, 2, 2.0f}, {2.5f, 2, 2.0f}, {0.5f, 0, 0.75f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scale);

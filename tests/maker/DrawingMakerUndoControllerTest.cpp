@@ -123,7 +123,8 @@ TEST_F(DrawingMakerUndoControllerTest, RebuiltShapesHaveExactlyTheRecordedLevels
         std::vector<float> recorded;
     } cases[] = {{5, {1.0f, 1.5f, 2.0f}}, {2, {0.9f, 1.2f, 1.6f, 2.0f}}, {0, {1.0f, 2.0f}}, {3, {}}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.templateLevels << " template levels, " << c.recorded.size() << " recorded");
+        SCOPED_TRACE(testing::Message() << c.templateLevels << " template levels, " << c.recorded.size()
+                                        << " recorded");
         UseTemplates(c.templateLevels);
         Shape& source = MakeShape("src", c.recorded);
         Place(source, {0, 0, 0}, 1.1f);

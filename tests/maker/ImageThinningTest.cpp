@@ -3,9 +3,9 @@
 #include <random>
 #include <string>
 
+#include "ThinningOracle.h"
 #include "maker/ImageThinning.h"
 #include "platform/core/Assets.h"
-#include "ThinningOracle.h"
 
 using namespace Platform;
 
@@ -80,13 +80,8 @@ TEST_F(ImageThinningTest, BarThinsToItsMiddleRowInTwoPasses) {
         "..............",
     });
     const std::vector<std::string> expected = {
-        "..............",
-        "..............",
-        "..............",
-        "...#######....",
-        "..............",
-        "..............",
-        "..............",
+        "..............", "..............", "..............", "...#######....",
+        "..............", "..............", "..............",
     };
     EXPECT_EQ(ThinTexture(bar).Text(), expected);
     Picture grid = bar;
@@ -105,9 +100,7 @@ TEST_F(ImageThinningTest, SmallFiguresFollowTheRules) {
     } cases[] = {
         {"2x2 square vanishes", {"....", ".##.", ".##.", "...."}, {"....", "....", "....", "...."}},
         {"single pixel stays", {"...", ".#.", "..."}, {"...", ".#.", "..."}},
-        {"one-pixel line keeps its ends",
-         {".......", ".#####.", "......."},
-         {".......", ".#####.", "......."}},
+        {"one-pixel line keeps its ends", {".......", ".#####.", "......."}, {".......", ".#####.", "......."}},
         {"all black stays all black", {"####", "####", "####", "####"}, {"####", "####", "####", "####"}},
         {"black with a hole ends as a one-pixel frame",
          {"########", "########", "########", "###..###", "###..###", "########", "########", "########"},

@@ -66,13 +66,12 @@ protected:
         const std::string name = "GenericShape" + std::to_string(levels);
         // Registered again by every test: the builder uses this fixture.
         Platform::Templates::Register(name, [this, levels](Platform::SceneObject& root) {
-                std::vector<float> scales;
-                for (int k = 0; k < levels; ++k) scales.push_back(1.0f + 0.25f * k);
-                BuildShape(root, "generic", scales);
-            });
-        Platform::Templates::Register("ShapeInterior", [](Platform::SceneObject& root) {
-                root.AddComponent<Platform::UI::Image>();
-            });
+            std::vector<float> scales;
+            for (int k = 0; k < levels; ++k) scales.push_back(1.0f + 0.25f * k);
+            BuildShape(root, "generic", scales);
+        });
+        Platform::Templates::Register("ShapeInterior",
+                                      [](Platform::SceneObject& root) { root.AddComponent<Platform::UI::Image>(); });
         undo->shapeTemplate = Platform::Templates::Find(name)->GetComponent<Shape>();
         undo->shapeInteriorTemplate = Platform::Templates::Find("ShapeInterior")->GetComponent<Platform::UI::Image>();
     }

@@ -31,8 +31,10 @@ inline Result Thin(std::vector<uint8_t> grid, int cols, int rows) {
                         a += !cycle[i] && cycle[i + 1];
                     }
                     bool c = b >= 2 && b <= 6 && a == 1;
-                    if (sub == 1) c = c && !(p2 && p4 && p6) && !(p4 && p6 && p8);
-                    else c = c && !(p2 && p4 && p8) && !(p2 && p6 && p8);
+                    if (sub == 1)
+                        c = c && !(p2 && p4 && p6) && !(p4 && p6 && p8);
+                    else
+                        c = c && !(p2 && p4 && p8) && !(p2 && p6 && p8);
                     if (c && grid[size_t(y) * cols + x]) {
                         grid[size_t(y) * cols + x] = 0;
                         ++count;

@@ -8,9 +8,9 @@ namespace Platform {
 
 // One camera as the platform lists it.
 struct CameraDevice {
-    std::string name;           // unique in the list; what a CameraTexture is pointed at
+    std::string name;            // unique in the list; what a CameraTexture is pointed at
     bool isFrontFacing = false;  // faces the user (from the settings for hardware cameras)
-    int rotation = 0;           // degrees the picture must turn to stand upright (settings)
+    int rotation = 0;            // degrees the picture must turn to stand upright (settings)
     bool verticallyMirrored = false;
 };
 

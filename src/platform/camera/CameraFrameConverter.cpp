@@ -60,8 +60,8 @@ bool ConvertYuyvToRgba(std::span<const uint8_t> data, int width, int height, int
     const size_t rowBytes = pairs * 4;
     const size_t pitch = stride == 0 ? rowBytes : size_t(stride);
     if (stride < 0 || pitch < rowBytes) {
-        SetError(error, "YUYV row of " + std::to_string(stride) + " bytes is shorter than " +
-                            std::to_string(width) + " pixels");
+        SetError(error, "YUYV row of " + std::to_string(stride) + " bytes is shorter than " + std::to_string(width) +
+                            " pixels");
         return false;
     }
     // The last row needs only its own pixels, not a whole stride.

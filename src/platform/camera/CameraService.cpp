@@ -1,8 +1,7 @@
 #include "platform/camera/CameraService.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "platform/camera/V4l2Camera.h"
@@ -38,15 +37,18 @@ void ReadVirtual(const nlohmann::json& j, CameraSettings& out) {
     if (j.contains("frames")) {
         if (j["frames"].is_array()) {
             for (const auto& f : j["frames"])
-                if (f.is_string()) config.frames.push_back(f.get<std::string>());
-                else LogWarning("[Camera] settings: a virtual camera frame must be a path");
+                if (f.is_string())
+                    config.frames.push_back(f.get<std::string>());
+                else
+                    LogWarning("[Camera] settings: a virtual camera frame must be a path");
         } else {
             LogWarning("[Camera] settings: virtual camera \"frames\" must be a list of paths");
         }
     }
     if (j.contains("fps") && j["fps"].is_number()) config.fps = j["fps"].get<float>();
     if (j.contains("frontFacing") && j["frontFacing"].is_boolean()) config.frontFacing = j["frontFacing"].get<bool>();
-    if (j.contains("rotation") && j["rotation"].is_number()) config.rotation = NormalizedRotation(j["rotation"].get<double>());
+    if (j.contains("rotation") && j["rotation"].is_number())
+        config.rotation = NormalizedRotation(j["rotation"].get<double>());
     if (j.contains("verticallyMirrored") && j["verticallyMirrored"].is_boolean())
         config.verticallyMirrored = j["verticallyMirrored"].get<bool>();
     out.virtualCameras.push_back(std::move(config));
@@ -92,8 +94,10 @@ CameraSettings CameraSettings::FromJson(const std::string& text) {
                 }
                 Device d;
                 d.match = c["match"].get<std::string>();
-                if (c.contains("frontFacing") && c["frontFacing"].is_boolean()) d.frontFacing = c["frontFacing"].get<bool>();
-                if (c.contains("rotation") && c["rotation"].is_number()) d.rotation = NormalizedRotation(c["rotation"].get<double>());
+                if (c.contains("frontFacing") && c["frontFacing"].is_boolean())
+                    d.frontFacing = c["frontFacing"].get<bool>();
+                if (c.contains("rotation") && c["rotation"].is_number())
+                    d.rotation = NormalizedRotation(c["rotation"].get<double>());
                 if (c.contains("verticallyMirrored") && c["verticallyMirrored"].is_boolean())
                     d.verticallyMirrored = c["verticallyMirrored"].get<bool>();
                 out.devices.push_back(std::move(d));

@@ -76,7 +76,8 @@ void CameraTexture::Play() {
         device = CameraService::FindDevice(deviceName_);
     }
     if (!device) {
-        LogWarning("[Camera] no camera " + (deviceName_.empty() ? std::string("at all") : "named \"" + deviceName_ + "\""));
+        LogWarning("[Camera] no camera " +
+                   (deviceName_.empty() ? std::string("at all") : "named \"" + deviceName_ + "\""));
         return;
     }
     auto stream = CameraService::Open(device->name, requestedWidth_, requestedHeight_);

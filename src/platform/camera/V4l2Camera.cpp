@@ -48,7 +48,8 @@ uint32_t CaptureCaps(const v4l2_capability& cap) {
 
 class V4l2Stream : public CameraStream {
 public:
-    V4l2Stream(V4l2DeviceInfo device, int width, int height) : device_(std::move(device)), wantW_(width), wantH_(height) {}
+    V4l2Stream(V4l2DeviceInfo device, int width, int height)
+        : device_(std::move(device)), wantW_(width), wantH_(height) {}
     ~V4l2Stream() override { Close(); }
 
     bool Start() override {
@@ -168,7 +169,8 @@ private:
         req.count = 4;
         req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         req.memory = V4L2_MEMORY_MMAP;
-        if (Ioctl(fd_, VIDIOC_REQBUFS, &req) < 0) return Fail(std::string("no memory-mapped streaming: ") + std::strerror(errno));
+        if (Ioctl(fd_, VIDIOC_REQBUFS, &req) < 0)
+            return Fail(std::string("no memory-mapped streaming: ") + std::strerror(errno));
         if (req.count < 1) return Fail("driver gave no buffers");
         req.count = std::min<uint32_t>(req.count, 32);
         buffers_.resize(req.count);
@@ -177,11 +179,13 @@ private:
             buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
             buf.memory = V4L2_MEMORY_MMAP;
             buf.index = i;
-            if (Ioctl(fd_, VIDIOC_QUERYBUF, &buf) < 0) return Fail(std::string("cannot query a buffer: ") + std::strerror(errno));
+            if (Ioctl(fd_, VIDIOC_QUERYBUF, &buf) < 0)
+                return Fail(std::string("cannot query a buffer: ") + std::strerror(errno));
             void* start = mmap(nullptr, buf.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, buf.m.offset);
             if (start == MAP_FAILED) return Fail(std::string("cannot map a buffer: ") + std::strerror(errno));
             buffers_[i] = {start, buf.length};
-            if (Ioctl(fd_, VIDIOC_QBUF, &buf) < 0) return Fail(std::string("cannot queue a buffer: ") + std::strerror(errno));
+            if (Ioctl(fd_, VIDIOC_QBUF, &buf) < 0)
+                return Fail(std::string("cannot queue a buffer: ") + std::strerror(errno));
         }
         return true;
     }

@@ -44,7 +44,8 @@ TEST(CameraFrameConverterTest, YuyvColoursFollowStudioRangeBt601) {
         CameraFrame frame;
         ASSERT_TRUE(ConvertYuyvToRgba(Yuyv(4, 2, 8, c.y, c.u, c.v), 4, 2, 8, frame));
         ASSERT_EQ(frame.pixels.size(), 8u);
-        for (Color32 p : frame.pixels) EXPECT_TRUE(Near(p, c.rgba, 2)) << int(p.r) << " " << int(p.g) << " " << int(p.b);
+        for (Color32 p : frame.pixels)
+            EXPECT_TRUE(Near(p, c.rgba, 2)) << int(p.r) << " " << int(p.g) << " " << int(p.b);
     }
 }
 
@@ -60,7 +61,7 @@ TEST(CameraFrameConverterTest, YuyvRowsArriveTopFirstAndLandBottomFirstWithPaddi
     EXPECT_EQ(frame.width, 3);
     EXPECT_EQ(frame.height, 2);
     for (int x = 0; x < 3; ++x) {
-        EXPECT_EQ(frame.pixels[x], (Color32{0, 0, 0, 255})) << x;          // texture row 0 = bottom
+        EXPECT_EQ(frame.pixels[x], (Color32{0, 0, 0, 255})) << x;  // texture row 0 = bottom
         EXPECT_EQ(frame.pixels[3 + x], (Color32{255, 255, 255, 255})) << x;
     }
 }
@@ -98,7 +99,8 @@ Image Gradient(int w, int h) {
     Image img;
     img.width = w, img.height = h;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.pixels.push_back(Color32(uint8_t(x * 255 / (w - 1)), uint8_t(y * 255 / (h - 1)), 90, 255));
+        for (int x = 0; x < w; ++x)
+            img.pixels.push_back(Color32(uint8_t(x * 255 / (w - 1)), uint8_t(y * 255 / (h - 1)), 90, 255));
     return img;
 }
 
@@ -112,7 +114,8 @@ TEST(CameraFrameConverterTest, MjpegDecodesToTextureOrder) {
     // Texture row 0 is the picture's last (bottom) row.
     for (int y : {0, 20, 47})
         for (int x : {0, 31, 63})
-            EXPECT_TRUE(Near(frame.pixels[size_t(y) * 64 + x], img.pixels[size_t(47 - y) * 64 + x], 8)) << x << "," << y;
+            EXPECT_TRUE(Near(frame.pixels[size_t(y) * 64 + x], img.pixels[size_t(47 - y) * 64 + x], 8))
+                << x << "," << y;
 }
 
 TEST(CameraFrameConverterTest, BrokenMjpegIsRefusedWithAReason) {
