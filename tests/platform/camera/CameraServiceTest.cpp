@@ -25,9 +25,12 @@ Image Solid(int w, int h, Color32 c) {
 
 class CameraServiceTest : public TestSupport::EngineTest {
 protected:
-    ~CameraServiceTest() override {
+    // Before the engine goes down: it takes every asset with it.
+    void TearDown() override {
         for (Object* o : owned) Object::DestroyImmediate(o);
+        owned.clear();
         CameraService::Reset();
+        EngineTest::TearDown();
     }
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::string path = (contentDir_ / name).string();
