@@ -139,6 +139,7 @@ private:
 
     bool Negotiate() {
         const uint32_t order[2] = {V4L2_PIX_FMT_MJPEG, V4L2_PIX_FMT_YUYV};
+        std::string lastError;
         for (uint32_t wanted : order) {
             if ((wanted == V4L2_PIX_FMT_MJPEG && !device_.mjpeg) || (wanted == V4L2_PIX_FMT_YUYV && !device_.yuyv))
                 continue;
@@ -148,7 +149,11 @@ private:
             fmt.fmt.pix.height = uint32_t(wantH_);
             fmt.fmt.pix.pixelformat = wanted;
             fmt.fmt.pix.field = V4L2_FIELD_NONE;
-            if (Ioctl(fd_, VIDIOC_S_FMT, &fmt) < 0) continue;
+            if (Ioctl(fd_, VIDIOC_S_FMT, &fmt) < 0) {
+                // Busy (another program streams from it) or refused: say why, not "no format".
+                lastError = std::strerror(errno);
+                continue;
+            }
             // The driver may have changed anything: believe only what it says now.
             const auto& pix = fmt.fmt.pix;
             if (pix.pixelformat != wanted) continue;
@@ -161,7 +166,7 @@ private:
             stride_ = wanted == V4L2_PIX_FMT_YUYV ? int(std::min<uint32_t>(pix.bytesperline, 1u << 20)) : 0;
             return true;
         }
-        return Fail("offers neither MJPEG nor YUYV");
+        return Fail(lastError.empty() ? "offers neither MJPEG nor YUYV" : "cannot set a format: " + lastError);
     }
 
     bool MapBuffers() {
