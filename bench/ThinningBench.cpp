@@ -107,6 +107,19 @@ void BM_ZhangSuenThinning(benchmark::State& state, size_t i) {
     Object::DestroyImmediate(texture);
 }
 
+// The thinning alone, without reading the texture and writing the result.
+void BM_ThinGrid(benchmark::State& state, size_t i) {
+    const Case& c = kCases[i];
+    const auto& cells = CellsOf(i);
+    std::vector<uint8_t> grid;
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid = cells;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ImageThinning::Thin(grid, c.width, c.height).passes);
+    }
+}
+
 #ifdef TIVOLANTI_BENCH_XIMGPROC
 void BM_OpenCVThinning(benchmark::State& state, size_t i) {
     const Case& c = kCases[i];
@@ -126,6 +139,8 @@ const bool registered = [] {
     for (size_t i = 0; i < std::size(kCases); ++i) {
         benchmark::RegisterBenchmark((std::string("BM_ZhangSuenThinning/") + kCases[i].name).c_str(),
                                      BM_ZhangSuenThinning, i)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_ThinGrid/") + kCases[i].name).c_str(), BM_ThinGrid, i)
             ->Unit(benchmark::kMillisecond);
 #ifdef TIVOLANTI_BENCH_XIMGPROC
         benchmark::RegisterBenchmark((std::string("BM_OpenCVThinning/") + kCases[i].name).c_str(), BM_OpenCVThinning, i)
