@@ -23,6 +23,7 @@ struct BitGrid {
     // Sub-iteration in which a word (or any word of a row) last lost cells.
     std::vector<int32_t> wordStamp;
     std::vector<int32_t> rowStamp;
+    std::vector<int32_t> columnStamp;  // scratch of one row
 
     BitGrid(int w, int h) : width(w), height(h) {
         words = (w + 63) / 64;
@@ -33,6 +34,7 @@ struct BitGrid {
         // 1 makes both kinds of sub-iteration look at everything once (see Thin).
         wordStamp.assign(size_t(stride) * size_t(h), 1);
         rowStamp.assign(size_t(h), 1);
+        columnStamp.assign(size_t(stride), 1);
     }
     uint64_t* Row(int y) { return bits.data() + size_t(y) * size_t(stride); }
 };
@@ -90,6 +92,7 @@ int64_t SubIteration(BitGrid& g, int32_t t, std::vector<uint64_t>& pending) {
     uint64_t* held = pending.data();    // chosen cells of the previous row
     uint64_t* current = held + stride;  // chosen cells of this row
     int heldRow = -1;
+    std::vector<int32_t>& column = g.columnStamp;
     for (int y = 1; y <= g.height - 2; ++y) {
         const bool look = g.rowStamp[y - 1] >= since || g.rowStamp[y] >= since || g.rowStamp[y + 1] >= since;
         bool any = false;
@@ -100,11 +103,11 @@ int64_t SubIteration(BitGrid& g, int32_t t, std::vector<uint64_t>& pending) {
             const int32_t* sn = g.wordStamp.data() + size_t(y + 1) * stride;
             const int32_t* sc = g.wordStamp.data() + size_t(y) * stride;
             const int32_t* ss = g.wordStamp.data() + size_t(y - 1) * stride;
+            // Newest change in each column of words over the three rows.
+            for (int j = 0; j < stride; ++j) column[j] = std::max({sn[j], sc[j], ss[j]});
             for (int j = 1; j <= g.words; ++j) {
                 current[j] = 0;
-                int32_t m =
-                    std::max({sn[j - 1], sn[j], sn[j + 1], sc[j - 1], sc[j], sc[j + 1], ss[j - 1], ss[j], ss[j + 1]});
-                if (m < since) continue;
+                if (std::max({column[j - 1], column[j], column[j + 1]}) < since) continue;
                 const uint64_t chosen = Chosen<Sub>(N, C, S, j) & g.visitMask[j];
                 if (chosen) {
                     current[j] = chosen;
