@@ -6,6 +6,7 @@
 //
 //   ShellBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +17,6 @@
 #include "platform/Engine.h"
 #include "platform/graphics/RenderTexture.h"
 #include "platform/graphics/Renderer.h"
-#include <unistd.h>
 #include "platform/localization/Localization.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/Paths.h"

@@ -33,8 +33,8 @@ void BuildIntroScene(Scene&) {
     auto& controller = canvas.AddComponent<UI::IntroController>();
     controller.root = &root;
     controller.nextSceneCategory = Application::SceneCategory::MainMenu;
-    controller.subtitleEntries = {{"Intro.Subtitle1", 0.5f, 3.0f}, {"Intro.Subtitle2", 3.8f, 3.0f},
-                                  {"Intro.Subtitle3", 7.1f, 3.2f}};
+    controller.subtitleEntries = {
+        {"Intro.Subtitle1", 0.5f, 3.0f}, {"Intro.Subtitle2", 3.8f, 3.0f}, {"Intro.Subtitle3", 7.1f, 3.2f}};
     // A tap anywhere skips.
     auto& hit = canvas.AddComponent<Platform::UI::Image>();
     hit.color = Color::Clear();
@@ -57,8 +57,8 @@ void BuildIntroScene(Scene&) {
     root.subtitlePresentationTweeners.push_back(&Fade(subtitle, 0.3f));
     Platform::UI::Image& plate = Card(subtitle, "Plate", Hex(0xffffff, 0.92f), Center, {0, 0}, {940, 96}, 48);
     plate.raycastTarget = false;
-    root.subtitleText = &Label(plate.sceneObject(), "Text", "", 38, Ink, TextAnchor::MiddleCenter, Center, {0, 2},
-                               {900, 84}, true);
+    root.subtitleText =
+        &Label(plate.sceneObject(), "Text", "", 38, Ink, TextAnchor::MiddleCenter, Center, {0, 2}, {900, 84}, true);
     Label(content, "Skip", UI::LocalizedOr("Intro.Skip", "Skip"), 26, SoftInk, TextAnchor::MiddleRight, TopRight,
           {-30, -24}, {200, 40}, true);
 }

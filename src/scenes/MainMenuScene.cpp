@@ -16,8 +16,8 @@ namespace {
 
 // One of the four big buttons: the menu art, or a coloured card, with its name.
 Platform::UI::Button& BigButton(SceneObject& parent, const std::string& name, const std::string& art, Color colour,
-                      const std::string& key, const std::string& fallback, Vector2 position, float breathe,
-                      std::function<void()> press) {
+                                const std::string& key, const std::string& fallback, Vector2 position, float breathe,
+                                std::function<void()> press) {
     const Vector2 size{350, 219};
     SceneObject& o = Place(SceneObject::CreateUI(name, &parent), Center, position, size);
     auto& image = o.AddComponent<Platform::UI::Image>();
@@ -59,10 +59,10 @@ void BuildMainMenuScene(Scene&) {
     BigButton(content, "Play", "ui/menu/play", Green, "MainMenu.Play", "Memory", {-190, -148}, 1.2f, [r] {
         if (r) r->PlayButtonWasPressed();
     });
-    Platform::UI::Button& match = BigButton(content, "Challenge", "ui/menu/challenge", Hex(0xe05252), "MainMenu.Challenge", "Challenge",
-                                  {190, -148}, 1.05f, [r] {
-                                      if (r) r->ChallengeButtonWasPressed();
-                                  });
+    Platform::UI::Button& match = BigButton(content, "Challenge", "ui/menu/challenge", Hex(0xe05252),
+                                            "MainMenu.Challenge", "Challenge", {190, -148}, 1.05f, [r] {
+                                                if (r) r->ChallengeButtonWasPressed();
+                                            });
     root.matchButton = &match.sceneObject();
 
     // The grown-ups' links, small, at the bottom; each goes through the gate.
@@ -83,10 +83,10 @@ void BuildMainMenuScene(Scene&) {
     for (int i = 0; i < 4; ++i) {
         const Link& l = list[i];
         auto press = l.press;
-        Platform::UI::Button& b = PillButton(links, l.name, UI::LocalizedOr(l.key, l.fallback), Hex(0x9c7fc9, 0.9f), BottomCenter,
-                                   {-450.0f + 300.0f * float(i), 0}, {270, 46}, 20, [r, press] {
-                                       if (r) (r.Get()->*press)();
-                                   });
+        Platform::UI::Button& b = PillButton(links, l.name, UI::LocalizedOr(l.key, l.fallback), Hex(0x9c7fc9, 0.9f),
+                                             BottomCenter, {-450.0f + 300.0f * float(i), 0}, {270, 46}, 20, [r, press] {
+                                                 if (r) (r.Get()->*press)();
+                                             });
         if (l.slot)
             *l.slot = &b.sceneObject();
         else

@@ -153,9 +153,9 @@ TEST(ProgramRunTest, TheWebsiteLinkReachesXdgOpenThroughTheGate) {
     actions.close();
     const std::string command = "PATH='" + bin.string() + "':\"$PATH\" TIVOLANTI_RANDOM_SEED=7 '" + exe.string() +
                                 "' --headless --frames " + std::to_string(frame + 30) + " --input-script '" +
-                                (dir.Path() / "input.txt").string() + "' --data-dir '" + (dir.Path() / "data").string() +
-                                "' --cache-dir '" + (dir.Path() / "cache").string() + "' > '" +
-                                (dir.Path() / "out.txt").string() + "' 2>&1";
+                                (dir.Path() / "input.txt").string() + "' --data-dir '" +
+                                (dir.Path() / "data").string() + "' --cache-dir '" + (dir.Path() / "cache").string() +
+                                "' > '" + (dir.Path() / "out.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(record);
     std::string line;

@@ -131,9 +131,15 @@ struct LocaleCase {
 
 TEST(AppControllerLanguageTest, LocalesMapOntoTheSixLanguages) {
     const LocaleCase cases[] = {
-        {"ro_RO.UTF-8", "Romanian", true}, {"it_IT", "Italian", true},   {"de_AT.UTF-8", "German", true},
-        {"es_MX", "Spanish", true},        {"fr_CA.UTF-8", "French", true}, {"en_GB.UTF-8", "English", true},
-        {"C", "English", true},            {"", "English", true},        {"pt_BR.UTF-8", "English", false},
+        {"ro_RO.UTF-8", "Romanian", true},
+        {"it_IT", "Italian", true},
+        {"de_AT.UTF-8", "German", true},
+        {"es_MX", "Spanish", true},
+        {"fr_CA.UTF-8", "French", true},
+        {"en_GB.UTF-8", "English", true},
+        {"C", "English", true},
+        {"", "English", true},
+        {"pt_BR.UTF-8", "English", false},
         {"ja_JP.UTF-8", "English", false},
     };
     for (const auto& c : cases) {

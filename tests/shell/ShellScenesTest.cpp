@@ -18,11 +18,11 @@
 
 using namespace Platform;
 using namespace ShellTest;
+using Mervanta::Utilities::Privacy::ConsentController;
 using Tivolanti::Application::AppController;
 using Tivolanti::Audio::MusicController;
 using Tivolanti::UI::LinkMinigameController;
 using Tivolanti::UI::NavigationBarController;
-using Mervanta::Utilities::Privacy::ConsentController;
 
 namespace {
 
