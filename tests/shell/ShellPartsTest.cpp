@@ -14,6 +14,7 @@
 #include "shell/MainMenu.h"
 #include "shell/NavigationBar.h"
 #include "shell/Popups.h"
+#include "shell/SceneChange.h"
 #include "shell/SceneLoader.h"
 #include "shell/ShellTestSupport.h"
 
@@ -256,6 +257,21 @@ TEST_F(PartsTest, ASceneLoaderOnEnableLoadsAgainAfterBeingReenabled) {
     loader.sceneName = "Nowhere";
     EXPECT_FALSE(loader.Load());
     EXPECT_TRUE(log_.Contains("there is no scene 'Nowhere'; staying"));
+}
+
+}  // namespace
+
+namespace {
+
+// A change left pending when its screen (or the engine) goes away must not block the next run.
+TEST_F(PartsTest, AChangeWhoseOwnerIsGoneIsNoLongerPending) {
+    SceneManager::RegisterScene("Somewhere", [](Scene&) {});
+    auto& owner = SceneObject::Create("Owner").AddComponent<Tivolanti::UI::CanvasRoot>();
+    ASSERT_TRUE(Tivolanti::UI::SceneChange::Begin(&owner, "Somewhere"));
+    EXPECT_TRUE(Tivolanti::UI::SceneChange::Pending());
+    EXPECT_FALSE(Tivolanti::UI::SceneChange::Begin(&owner, "Somewhere")) << "one at a time";
+    Object::DestroyImmediate(&owner.sceneObject());
+    EXPECT_FALSE(Tivolanti::UI::SceneChange::Pending());
 }
 
 }  // namespace
