@@ -1,4 +1,5 @@
 #include "foundation/tweens/TweenAlpha.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -49,6 +50,9 @@ void BuildIntroScene(Scene&) {
     root.fadeTweener = &Fade(picture, 0.6f);
     auto& player = picture.AddComponent<VideoPlayer>();
     root.introVideoPlayer = &player;
+    auto& soundtrack = picture.AddComponent<AudioSource>();
+    soundtrack.SetPlayOnAwake(false);
+    root.soundtrack = &soundtrack;
 
     SceneObject& subtitle = Place(SceneObject::CreateUI("Subtitle", &content), BottomCenter, {0, 50}, {940, 96});
     auto& group = subtitle.AddComponent<Platform::UI::CanvasGroup>();

@@ -144,7 +144,8 @@ TEST(ProgramRunTest, TheWebsiteLinkReachesXdgOpenThroughTheGate) {
     // the four answer places, over and over: some rounds hit the right answer.
     std::ofstream actions(dir.Path() / "input.txt");
     // Late enough for the menu even when the intro waits out its start timeout.
-    actions << "at 300 tap 490 503\n";  // positions from the top-left, as in a screenshot
+    actions << "at 90 tap 640 400\nat 300 tap 490 503\n";  // skip the intro  // positions from the top-left, as in a
+                                                           // screenshot
     const int places[4][2] = {{483, 412}, {797, 412}, {483, 518}, {797, 518}};
     int frame = 330;
     for (int round = 0; round < 12; ++round, frame += 50) {
@@ -178,7 +179,7 @@ TEST(ProgramRunTest, EscapeOnTheMenuAsksAndConfirmingQuitsWithExitCodeZero) {
     TestSupport::TempDir dir;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tivolanti";
     std::ofstream actions(dir.Path() / "input.txt");
-    actions << "at 300 key escape\nat 340 tap 500 504\n";  // the alert's quit button
+    actions << "at 90 tap 640 400\nat 300 key escape\nat 340 tap 500 504\n";  // the alert's quit button
     actions.close();
     const std::string out = (dir.Path() / "out.txt").string();
     const std::string command = "'" + exe.string() + "' --headless --frames 900 --input-script '" +

@@ -34,7 +34,7 @@ protected:
         s.contentUrl = "https://content.example/";
         Tivolanti::Application::AppSettings::SetCurrent(s);
         StartProgram();
-        EXPECT_TRUE(RunUntilScene("MainMenu", 6));
+        EXPECT_TRUE(GoToMenu());
         StepSeconds(0.5f);
         bar = SceneObject::FindObjectOfType<NavigationBarController>();
     }
