@@ -50,10 +50,10 @@ void BuildPlaceholder(const Placeholder& p) {
 }
 
 const Placeholder Placeholders[] = {
-    {"AlbumSelection", "AlbumSelection.Title", "ui/menu/albums", Orange},
-    {"DrawingMakerIntro", "MakerIntro.Title", "ui/menu/maker", Pink},
-    {"Play", "Play.Title", "ui/menu/play", Blue},
-    {"Challenge", "Challenge.Title", "ui/menu/challenge", Green},
+    {"AlbumSelection", "AlbumSelection.Title", "ui/menu_art/draw", Orange},
+    {"DrawingMakerIntro", "MakerIntro.Title", "ui/menu_art/create", Pink},
+    {"Play", "Play.Title", "ui/menu_art/play", Blue},
+    {"Challenge", "Challenge.Title", "ui/menu_art/challenge", Green},
 };
 
 }  // namespace
