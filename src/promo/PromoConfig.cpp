@@ -1,6 +1,9 @@
 #include "promo/PromoConfig.h"
 
 #include <algorithm>
+#include <curl/curl.h>
+
+#include <cctype>
 #include <nlohmann/json.hpp>
 
 #include "platform/net/Http.h"
@@ -26,18 +29,26 @@ bool IsValidId(const std::string& id) {
 }  // namespace
 
 std::string PromoConfig::HostOf(std::string_view url) {
-    auto scheme = url.find("://");
-    if (scheme == std::string_view::npos) return {};
-    std::string_view rest = url.substr(scheme + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
-    if (!rest.empty() && rest.front() == '[') {
-        auto close = rest.find(']');
-        rest = close == std::string_view::npos ? std::string_view{} : rest.substr(1, close - 1);
-    } else if (auto colon = rest.find(':'); colon != std::string_view::npos) {
-        rest = rest.substr(0, colon);
+    // The same URL parser as the transfer itself, so the host checked here is
+    // the host that would be contacted.
+    if (url.empty() || url.size() > MaxUrlLength) return {};
+    CURLU* parsed = curl_url();
+    if (!parsed) return {};
+    std::string host;
+    const std::string text(url);
+    if (curl_url_set(parsed, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* h = nullptr;
+        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_HOST, &h, 0) == CURLUE_OK) {
+            const std::string s = scheme;
+            if (s == "https" || s == "http") host = h;
+        }
+        curl_free(scheme);
+        curl_free(h);
     }
-    std::string host(rest);
+    curl_url_cleanup(parsed);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     for (char& c : host) c = char(std::tolower(static_cast<unsigned char>(c)));
     return host;
 }

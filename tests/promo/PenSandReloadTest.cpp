@@ -8,6 +8,8 @@
 #include "platform/core/Time.h"
 #include "scenes/PenSandReloadController.h"
 #include "scenes/ShellWidgets.h"
+#include "platform/device/DesktopToolkit.h"
+#include "shell/LinkMinigameController.h"
 #include "shell/MusicController.h"
 
 using namespace PromoTest;
@@ -168,6 +170,41 @@ TEST_F(PenSandReloadTest, ReviewRequestEndsOnRealTimeOrAtOnceWhenRefused) {
     StepSeconds(0.5f);
     EXPECT_TRUE(popup->IsVideoPlaying());
     EXPECT_EQ(reviewFinished, 2);
+}
+
+TEST_F(PenSandReloadTest, TheReviewCountsAsGivenOnlyAfterTheGateOpenedThePage) {
+    Tivolanti::Scenes::Shell::RegisterShellTemplates();
+    Tivolanti::Scenes::Shell::NavigationBar({});
+    auto opener = std::make_unique<Platform::RecordingUrlOpener>();
+    auto* recorder = opener.get();
+    Platform::DesktopToolkit::SetOpener(std::move(opener));
+    auto& review = AddReview();
+    promo->SetActiveEntries({&review});
+    Check(*promo);
+    Open();
+    int pressed = 0;
+    popup->ReviewPressed.Add([&](PenSandReloadController*) { ++pressed; });
+    StepSeconds(0.5f);
+
+    popup->ReviewButtonWasPressed();
+    StepSeconds(0.5f);
+    auto* gate = Platform::SceneObject::FindObjectOfType<Tivolanti::UI::LinkMinigameController>();
+    ASSERT_TRUE(gate);
+    gate->WrongAnswerButtonWasPressed();
+    EXPECT_TRUE(recorder->opened.empty());
+    EXPECT_FALSE(promo->IsReviewGiven()) << "a wrong answer opens nothing and records nothing";
+    StepSeconds(0.5f);
+
+    popup->ReviewButtonWasPressed();
+    StepSeconds(0.5f);
+    gate->CorrectAnswerButtonWasPressed();
+    EXPECT_EQ(recorder->opened, std::vector<std::string>{"https://store.tivolanti.example/review"});
+    EXPECT_TRUE(promo->IsReviewGiven());
+    EXPECT_EQ(pressed, 2);
+    EXPECT_FALSE(popup->IsContentFinished()) << "the popup stays until its timer ends";
+    RunUntilFinished(20);
+    EXPECT_EQ(reviewFinished, 1);
+    Platform::DesktopToolkit::Reset();
 }
 
 }  // namespace

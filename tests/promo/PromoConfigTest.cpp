@@ -70,7 +70,9 @@ TEST(PromoConfigParse, MediaAddressesOnlyHttpsFromAllowedHosts) {
         "en": "https://promo.tivolanti.example/a.webm",
         "it": "http://promo.tivolanti.example/a.webm"},
         "audioUrls": {"en": "file:///etc/passwd", "it": "https://elsewhere.example/a.ogg"}},
-      {"id": "B", "urls": {"en": "javascript:alert(1)", "it": "http://127.0.0.1:8080/b.webm"}}]})json";
+      {"id": "B", "urls": {"en": "javascript:alert(1)", "it": "http://127.0.0.1:8080/b.webm"},
+       "audioUrls": {"en": "https:/..?://promo.tivolanti.example/b.ogg",
+                     "it": "https://promo.tivolanti.example@elsewhere.example/b.ogg"}}]})json";
     std::string problems;
     auto config = PromoConfig::Parse(doc, nullptr, {"promo.tivolanti.example", "127.0.0.1"}, &problems);
     ASSERT_TRUE(config);
@@ -83,6 +85,8 @@ TEST(PromoConfigParse, MediaAddressesOnlyHttpsFromAllowedHosts) {
     const auto& b = (*config->promoVideos)[1];
     EXPECT_EQ(b.urls.en, "");
     EXPECT_EQ(b.urls.it, "http://127.0.0.1:8080/b.webm") << "loopback may be plain http";
+    EXPECT_EQ(b.audioUrls.en, "") << "the host is read as the transfer would read it";
+    EXPECT_EQ(b.audioUrls.it, "") << "user information does not pass for the host";
     EXPECT_NE(problems.find("A: urls.it"), std::string::npos) << problems;
 }
 
