@@ -141,6 +141,17 @@ TEST_F(PromoControllerTest, LanguageSelectsItsConfigurationElseEnglish) {
     }
 }
 
+TEST_F(PromoControllerTest, TheIntroScreenTakesTheIntroEntrysClip) {
+    promo = &MakeController();
+    ASSERT_EQ(PromoController::SharedController(), promo);
+    EXPECT_EQ(PromoController::IntroClip("video/intro"), "video/intro") << "no intro entry: the packaged clip";
+    auto& intro = AddVideo("Intro", "video/promo");
+    promo->introEntry = &intro;
+    EXPECT_EQ(PromoController::IntroClip("video/intro"), "video/promo");
+    promo->introEntry = &AddReview("NotAVideo");
+    EXPECT_EQ(PromoController::IntroClip("video/intro"), "video/intro");
+}
+
 TEST(PromoVideoSpeed, ASeparateSoundTrackNeverGivesAnInfiniteSpeed) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     struct Case {
