@@ -34,6 +34,8 @@ public:
     ~SpawnUrlOpener() override;
     bool Open(const std::string& url) override;
     bool ComposeEmail(const std::string& subject, const std::string& body, const std::string& attachment) override;
+    // Waits for the started openers to end (tests; the game never waits).
+    void WaitForChildren() { Reap(true); }
 
 private:
     bool Spawn(const std::vector<std::string>& argv);
