@@ -53,13 +53,13 @@ void BuildMainMenuScene(Scene&) {
     BigButton(content, "Draw", "ui/menu/albums", Orange, "MainMenu.Albums", "Colour", {-205, 95}, 1.1f, [r] {
         if (r) r->DrawButtonWasPressed();
     });
-    BigButton(content, "Create", "ui/menu/maker", Pink, "MainMenu.Maker", "Create", {205, 95}, 1.25f, [r] {
+    BigButton(content, "Create", "ui/menu/maker", Purple, "MainMenu.Maker", "Create", {205, 95}, 1.25f, [r] {
         if (r) r->CreateButtonWasPressed();
     });
-    BigButton(content, "Play", "ui/menu/play", Blue, "MainMenu.Play", "Memory", {-205, -180}, 1.2f, [r] {
+    BigButton(content, "Play", "ui/menu/play", Green, "MainMenu.Play", "Memory", {-205, -180}, 1.2f, [r] {
         if (r) r->PlayButtonWasPressed();
     });
-    Platform::UI::Button& match = BigButton(content, "Challenge", "ui/menu/challenge", Green, "MainMenu.Challenge", "Challenge",
+    Platform::UI::Button& match = BigButton(content, "Challenge", "ui/menu/challenge", Hex(0xe05252), "MainMenu.Challenge", "Challenge",
                                   {205, -180}, 1.05f, [r] {
                                       if (r) r->ChallengeButtonWasPressed();
                                   });
