@@ -49,10 +49,10 @@ void MainMenuController::EndListeningToUIEvents() {
     r->PolicyButtonPressed.Remove(this, &MainMenuController::RootPolicyButtonPressed);
 }
 
-void MainMenuController::RootCreateButtonPressed(MainMenuRoot*) { LoadScene(SceneCategory::DrawingMakerIntro, 0); }
-void MainMenuController::RootDrawButtonPressed(MainMenuRoot*) { LoadScene(SceneCategory::AlbumSelection, 0); }
-void MainMenuController::RootPlayButtonPressed(MainMenuRoot*) { LoadScene(SceneCategory::Play, 0); }
-void MainMenuController::RootChallengeButtonPressed(MainMenuRoot*) { LoadScene(SceneCategory::Challenge, 0); }
+void MainMenuController::RootCreateButtonPressed(MainMenuRoot*) { LoadScene(SceneCategory::DrawingMakerIntro, sceneLoadDelay); }
+void MainMenuController::RootDrawButtonPressed(MainMenuRoot*) { LoadScene(SceneCategory::AlbumSelection, sceneLoadDelay); }
+void MainMenuController::RootPlayButtonPressed(MainMenuRoot*) { LoadScene(SceneCategory::Play, sceneLoadDelay); }
+void MainMenuController::RootChallengeButtonPressed(MainMenuRoot*) { LoadScene(SceneCategory::Challenge, sceneLoadDelay); }
 void MainMenuController::RootYouTubeButtonPressed(MainMenuRoot*) { OpenUrl(AppSettings::Current().videosUrl); }
 void MainMenuController::RootFacebookPageButtonPressed(MainMenuRoot*) {
     OpenUrl(AppSettings::Current().socialPageUrl);

@@ -39,6 +39,8 @@ public:
     // Scene values.
     Platform::Ref<NavigationBarController> navigationController;
     Platform::Ref<Platform::SceneObject> viewPrivacyPolicyButton;
+    // Time for the exit animation before the next screen replaces this one.
+    float sceneLoadDelay = 0.3f;
 
 protected:
     void Start() override { SetupUI(); }

@@ -141,7 +141,8 @@ NavigationBarController::NavigationBarController(const NavigationBarController& 
       alertPanelTemplate(other.alertPanelTemplate),
       noUpdateRequiredInfoText(other.noUpdateRequiredInfoText),
       collectionDownloadDialogTitle(other.collectionDownloadDialogTitle),
-      collectionDownloadDialogText(other.collectionDownloadDialogText) {
+      collectionDownloadDialogText(other.collectionDownloadDialogText),
+      sceneLoadDelay(other.sceneLoadDelay) {
     RegisterMessage("ResetSandboxActivationProgress", &NavigationBarController::ResetSandboxActivationProgress);
     RegisterMessage("AssetBundleCollectionCreated", &NavigationBarController::AssetBundleCollectionCreated);
 }
@@ -262,12 +263,12 @@ bool NavigationBarController::CloseTopPopup() {
 void NavigationBarController::Back() {
     if (!SceneLoadingNeeded.Empty()) return Events::Notify(SceneLoadingNeeded, this, backButtonScene);
     if (backButtonScene == SceneCategory::None) return AskToQuit();
-    LoadScene(backButtonScene, 0);
+    LoadScene(backButtonScene, sceneLoadDelay);
 }
 
 void NavigationBarController::Home() {
     if (!SceneLoadingNeeded.Empty()) return Events::Notify(SceneLoadingNeeded, this, SceneCategory::MainMenu);
-    LoadScene(SceneCategory::MainMenu, 0);
+    LoadScene(SceneCategory::MainMenu, sceneLoadDelay);
 }
 
 void NavigationBarController::RootBackButtonPressed(NavigationBarRoot*) { Back(); }

@@ -135,6 +135,8 @@ public:
     std::string noUpdateRequiredInfoText = "Navigation.NoUpdateRequired";
     std::string collectionDownloadDialogTitle = "Navigation.DownloadTitle";
     std::string collectionDownloadDialogText = "Navigation.DownloadText";
+    // Time for the exit animation before back or home replaces the screen.
+    float sceneLoadDelay = 0.3f;
 
 protected:
     void Start() override;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -165,6 +166,32 @@ TEST(ProgramRunTest, TheWebsiteLinkReachesXdgOpenThroughTheGate) {
     }
     EXPECT_GE(opened, 1);
     EXPECT_LT(opened, 12) << "wrong answers open nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// Escape on the menu asks; confirming ends the real program early and cleanly.
+TEST(ProgramRunTest, EscapeOnTheMenuAsksAndConfirmingQuitsWithExitCodeZero) {
+    TestSupport::TempDir dir;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tivolanti";
+    std::ofstream actions(dir.Path() / "input.txt");
+    actions << "at 150 key escape\nat 190 tap 500 504\n";  // the alert's quit button
+    actions.close();
+    const std::string out = (dir.Path() / "out.txt").string();
+    const std::string command = "'" + exe.string() + "' --headless --frames 600 --input-script '" +
+                                (dir.Path() / "input.txt").string() + "' --data-dir '" +
+                                (dir.Path() / "data").string() + "' --cache-dir '" + (dir.Path() / "cache").string() +
+                                "' > '" + out + "' 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(out);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_NE(s.str().find("leaving the game"), std::string::npos) << s.str();
+    EXPECT_NE(s.str().find("ran 19"), std::string::npos) << "ended right after the answer: " << s.str();
 }
 
 }  // namespace
