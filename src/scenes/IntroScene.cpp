@@ -1,6 +1,10 @@
+#include "foundation/tweens/TweenAlpha.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
+#include "platform/video/VideoPlayer.h"
 #include "scenes/ShellScenes.h"
 #include "scenes/ShellWidgets.h"
 #include "shell/Intro.h"
@@ -8,9 +12,19 @@
 
 using namespace Platform;
 using namespace Tivolanti::Scenes::Shell;
+namespace Tweens = Mervanta::Utilities::Deprecated::Tweens;
 
 namespace Tivolanti::Scenes {
 namespace {
+
+Tweens::TweenAlpha& Fade(SceneObject& o, float seconds) {
+    auto& fade = o.AddComponent<Tweens::TweenAlpha>();
+    fade.from = 0;
+    fade.to = 1;
+    fade.duration = seconds;
+    fade.SetEnabled(false);
+    return fade;
+}
 
 void BuildIntroScene(Scene&) {
     SceneObject& canvas = ScreenCanvas("Intro");
@@ -25,10 +39,26 @@ void BuildIntroScene(Scene&) {
     auto& hit = canvas.AddComponent<Platform::UI::Image>();
     hit.color = Color::Clear();
     SceneObject& content = AnimatedContent(canvas, root);
-    Platform::UI::Image& plate = Card(content, "Subtitle", Hex(0xffffff, 0.9f), BottomCenter, {0, 60}, {900, 90}, 45);
+
+    // The clip's picture, fading in once its first frame is on show.
+    SceneObject& picture = Place(SceneObject::CreateUI("Video", &content), Center, {0, 0}, {1280, 720});
+    auto& image = picture.AddComponent<Platform::UI::RawImage>();
+    image.color = Color(1, 1, 1, 0);
+    image.raycastTarget = false;
+    root.videoImage = &image;
+    root.fadeTweener = &Fade(picture, 0.6f);
+    auto& player = picture.AddComponent<VideoPlayer>();
+    root.introVideoPlayer = &player;
+
+    SceneObject& subtitle = Place(SceneObject::CreateUI("Subtitle", &content), BottomCenter, {0, 50}, {940, 96});
+    auto& group = subtitle.AddComponent<Platform::UI::CanvasGroup>();
+    group.alpha = 0;
+    group.blocksRaycasts = false;
+    root.subtitlePresentationTweeners.push_back(&Fade(subtitle, 0.3f));
+    Platform::UI::Image& plate = Card(subtitle, "Plate", Hex(0xffffff, 0.92f), Center, {0, 0}, {940, 96}, 48);
     plate.raycastTarget = false;
-    root.subtitleText = &Label(plate.sceneObject(), "Text", "", 36, Ink, TextAnchor::MiddleCenter, Center, {0, 2},
-                               {860, 80}, true);
+    root.subtitleText = &Label(plate.sceneObject(), "Text", "", 38, Ink, TextAnchor::MiddleCenter, Center, {0, 2},
+                               {900, 84}, true);
     Label(content, "Skip", UI::LocalizedOr("Intro.Skip", "Skip"), 26, SoftInk, TextAnchor::MiddleRight, TopRight,
           {-30, -24}, {200, 40}, true);
 }
