@@ -457,11 +457,15 @@ UI::NavigationBarController& NavigationBar(const NavigationBarOptions& options) 
         const char* letter;
         Color colour;
         std::function<void()> press;
-    } items[] = {
+    };
+    std::vector<Item> items = {
         {"Music", "ui/buttons/music", "♪", Pink, [r] { if (r) r->AudioButtonWasPressed(); }},
         {"Help", "ui/buttons/help", "?", Blue, [r] { if (r) r->InfoButtonWasPressed(); }},
-        {"Update", "ui/buttons/update", "+", Green, [r] { if (r) r->UpdateButtonWasPressed(); }},
     };
+    // Without a content address there is nothing to update: no button for it.
+    if (!Application::AppSettings::Current().contentUrl.empty())
+        items.push_back({"Update", "ui/buttons/update", "+", Green, [r] { if (r) r->UpdateButtonWasPressed(); }});
+    if (Application::AppSettings::Current().helpUrl.empty()) items.erase(items.begin() + 1);
     for (auto& item : items) {
         Button& b = IconButton(menu, item.name, item.icon, item.colour, item.letter, Center, {0, 0}, 84, item.press);
         b.sceneObject().rectTransform()->SetPivot(Center);

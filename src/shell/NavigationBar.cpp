@@ -205,8 +205,9 @@ void NavigationBarController::BeginListeningToUIEvents() {
             popup->MusicRandomButtonPressed.Add(this, &NavigationBarController::AudioPopupMusicRandomButtonPressed);
         }
     }
-    if (auto* app = AppController::SharedController())
-        app->SandboxToggled.Add(this, &NavigationBarController::AppSandboxToggled);
+    // The application controller belongs to the first scene; the bar never creates it.
+    if (AppController::IsSharedControllerCreated())
+        AppController::SharedController()->SandboxToggled.Add(this, &NavigationBarController::AppSandboxToggled);
 }
 
 void NavigationBarController::EndListeningToUIEvents() {
@@ -255,6 +256,10 @@ bool NavigationBarController::CloseTopPopup() {
     }
     if (auto* audio = r->audioPopupController.Get(); audio && audio->IsOpen()) {
         audio->Close();
+        return true;
+    }
+    if (auto* foldout = r->menuFoldout.Get(); foldout && foldout->IsUnfolded()) {
+        foldout->Toggle();
         return true;
     }
     return false;
@@ -333,8 +338,8 @@ void NavigationBarController::ResetSandboxActivationProgress() {
 }
 
 void NavigationBarController::RootSandboxCodeEdited(NavigationBarRoot* root, std::string text) {
-    if (!text.empty() && !SandboxCode.empty() && text == SandboxCode)
-        if (auto* app = AppController::SharedController()) app->ToggleSandbox();
+    if (!text.empty() && !SandboxCode.empty() && text == SandboxCode && AppController::IsSharedControllerCreated())
+        AppController::SharedController()->ToggleSandbox();
     if (auto* field = root->sandboxCodeInputField.Get()) {
         field->SetTextWithoutNotify("");
         field->sceneObject().SetActive(false);

@@ -30,6 +30,7 @@ protected:
     NavigationBarTest() {
         auto s = Tivolanti::Application::AppSettings::Current();
         s.sandboxCode = "q7m2tke";
+        s.contentUrl = "https://content.example/";
         Tivolanti::Application::AppSettings::SetCurrent(s);
         StartProgram();
         EXPECT_TRUE(RunUntilScene("MainMenu", 6));
@@ -82,7 +83,8 @@ TEST_F(NavigationBarTest, OnlyTheExactCodeTogglesTheSandboxAndItSurvivesARestart
 
 TEST_F(NavigationBarTest, TheUpdateButtonIsInertAndTheScreenLeavesWithItsExitAnimation) {
     auto* root = bar->Root();
-    EXPECT_FALSE(root->updateButton->interactable);
+    ASSERT_TRUE(root->updateButton);
+    EXPECT_FALSE(root->updateButton->interactable) << "no content loader yet";
     root->UpdateButtonWasPressed();  // no content delivery: says there is nothing new
     StepSeconds(0.4f);
     EXPECT_EQ(ActiveScene(), "MainMenu");
@@ -90,6 +92,12 @@ TEST_F(NavigationBarTest, TheUpdateButtonIsInertAndTheScreenLeavesWithItsExitAni
     StepSeconds(0.3f);
     input->PressKey(KeyCode::Escape);  // closes the dialog, does not ask to quit
     StepSeconds(0.3f);
+    EXPECT_EQ(bar->QuitAlert(), nullptr);
+    Menu();
+    ASSERT_TRUE(bar->Root()->menuFoldout->IsUnfolded());
+    input->PressKey(KeyCode::Escape);  // folds the menu first
+    StepSeconds(0.3f);
+    EXPECT_FALSE(bar->Root()->menuFoldout->IsUnfolded());
     EXPECT_EQ(bar->QuitAlert(), nullptr);
 
     // Leaving plays the exit animation of the screen and of the bar.
@@ -99,6 +107,20 @@ TEST_F(NavigationBarTest, TheUpdateButtonIsInertAndTheScreenLeavesWithItsExitAni
     StepSeconds(0.2f);
     EXPECT_LT(content->alpha, 0.9f);
     EXPECT_TRUE(RunUntilScene("Play", 1));
+}
+
+TEST_F(NavigationBarTest, AScreenThatListensToSceneLoadingNeededDecidesItself) {
+    std::vector<Tivolanti::Application::SceneCategory> asked;
+    const uint64_t token = bar->SceneLoadingNeeded.Add(
+        [&](NavigationBarController*, Tivolanti::Application::SceneCategory c) { asked.push_back(c); });
+    bar->Root()->HomeButtonWasPressed();
+    input->PressKey(KeyCode::Escape);
+    StepSeconds(0.5f);
+    EXPECT_EQ(asked, (std::vector{Tivolanti::Application::SceneCategory::MainMenu,
+                                  Tivolanti::Application::SceneCategory::None}));
+    EXPECT_EQ(bar->QuitAlert(), nullptr) << "the screen decides, not the bar";
+    EXPECT_EQ(ActiveScene(), "MainMenu");
+    bar->SceneLoadingNeeded.Remove(token);
 }
 
 struct LocaleCase {
