@@ -26,17 +26,14 @@ int32_t StoredInt(const std::string& key, int32_t fallback) {
 }  // namespace
 
 MusicController::MusicController(const MusicController& other)
-    : Component(other), tracks(other.tracks), fadeDuration(other.fadeDuration) {}
+    : Component(other), tracks(other.tracks), trackFiles(other.trackFiles), fadeDuration(other.fadeDuration) {}
 
-std::vector<Ref<AudioClip>> MusicController::ContentTracks() {
+std::vector<std::string> MusicController::ContentTrackFiles() {
     std::vector<std::string> files;
     for (const char* pattern : {"*.ogg", "*.wav", "*.flac"})
         for (auto& f : File::List(Paths::ContentPath() + "/audio/music", pattern)) files.push_back(f);
     std::sort(files.begin(), files.end());
-    std::vector<Ref<AudioClip>> out;
-    for (auto& f : files)
-        if (AudioClip* clip = AudioClip::Load(f)) out.emplace_back(clip);
-    return out;
+    return files;
 }
 
 MusicController* MusicController::DefaultController() {
@@ -48,7 +45,7 @@ MusicController* MusicController::DefaultController() {
                 source.SetPlayOnAwake(false);
                 source.SetVolume(0.6f);
                 auto& music = root.AddComponent<MusicController>();
-                music.tracks = ContentTracks();
+                music.trackFiles = ContentTrackFiles();
             });
         defaultController = Mervanta::Utilities::SingletonUtility::LoadSingleton<MusicController>(DefaultTemplateName);
     }
@@ -78,30 +75,42 @@ void MusicController::ApplyStoredChoice() {
         Play(StoredInt(MusicTrackKey, 0));
 }
 
-int MusicController::TrackToPlayIndex() const {
-    for (size_t i = 0; i < tracks.size(); ++i)
-        if (trackToPlay_ && tracks[i].Get() == trackToPlay_.Get()) return int(i);
-    return -1;
+AudioClip* MusicController::TrackToPlay() const {
+    if (trackToPlayIndex_ < 0 || size_t(trackToPlayIndex_) >= tracks.size()) return nullptr;
+    return tracks[size_t(trackToPlayIndex_)].Get();
 }
 
-AudioClip* MusicController::GetTrack(int trackIndex) const {
-    if (trackIndex < 0 || size_t(trackIndex) >= tracks.size()) return nullptr;
-    return tracks[size_t(trackIndex)].Get();
+AudioClip* MusicController::GetTrack(int trackIndex) {
+    if (trackIndex < 0 || trackIndex >= TrackCount()) return nullptr;
+    const size_t i = size_t(trackIndex);
+    if (i >= tracks.size()) tracks.resize(i + 1);
+    if (!tracks[i] && i < trackFiles.size())
+        if (AudioClip* clip = AudioClip::Load(trackFiles[i])) tracks[i] = clip;
+    return tracks[i].Get();
 }
 
-AudioClip* MusicController::GetRandomTrack() const {
-    std::vector<AudioClip*> others;
-    for (auto& t : tracks)
-        if (t && t.Get() != trackToPlay_.Get()) others.push_back(t.Get());
-    if (others.empty()) return trackToPlay_ ? trackToPlay_.Get() : nullptr;
+void MusicController::ChooseRandomPlayableTrack() {
+    // A file that cannot be decoded is passed over (its load logged once).
+    for (int tries = 0; tries < std::max(1, TrackCount()); ++tries) {
+        trackToPlayIndex_ = GetRandomTrack();
+        if (trackToPlayIndex_ < 0 || GetTrack(trackToPlayIndex_)) return;
+    }
+    trackToPlayIndex_ = -1;
+}
+
+int MusicController::GetRandomTrack() const {
+    std::vector<int> others;
+    for (int i = 0; i < TrackCount(); ++i)
+        if (i != trackToPlayIndex_) others.push_back(i);
+    if (others.empty()) return trackToPlayIndex_;
     return others[UI::RandomIndex(others.size())];
 }
 
 void MusicController::Play(int trackIndex) {
     AudioClip* track = GetTrack(trackIndex);
-    if (!track || (track == trackToPlay_.Get() && mode_ == PlayMode::Explicit)) return;
+    if (!track || (trackIndex == trackToPlayIndex_ && mode_ == PlayMode::Explicit)) return;
     mode_ = PlayMode::Explicit;
-    trackToPlay_ = track;
+    trackToPlayIndex_ = trackIndex;
     StartCrossFading();
     Events::Notify(TrackChanged, this);
 }
@@ -109,7 +118,7 @@ void MusicController::Play(int trackIndex) {
 void MusicController::PlayRandom() {
     if (mode_ == PlayMode::Random) return;
     mode_ = PlayMode::Random;
-    trackToPlay_ = GetRandomTrack();
+    ChooseRandomPlayableTrack();
     StartCrossFading();
     WaitForCurrentAudioToFinish();
     Events::Notify(TrackChanged, this);
@@ -118,7 +127,7 @@ void MusicController::PlayRandom() {
 void MusicController::Mute() {
     StopCrossFading();
     mode_ = PlayMode::None;
-    trackToPlay_ = nullptr;
+    trackToPlayIndex_ = -1;
     if (auto* s = AudioSource()) s->Stop();
     Events::Notify(TrackChanged, this);
 }
@@ -149,8 +158,8 @@ void MusicController::WaitForCurrentAudioToFinish() {
     if (nextTrackRoutine_) StopRoutine(nextTrackRoutine_);
     nextTrackRoutine_ = {};
     // With one track (or none) there is nothing to change to: the track loops.
-    const AudioClip* track = trackToPlay_.Get();
-    if (!track || tracks.size() < 2 || track->length() <= 0) return;
+    const AudioClip* track = TrackToPlay();
+    if (!track || TrackCount() < 2 || track->length() <= 0) return;
     nextTrackRoutine_ = StartRoutine(NextTrackRoutine(SecondsBeforeNextTrack(track)));
 }
 
@@ -161,7 +170,7 @@ Routine MusicController::NextTrackRoutine(float seconds) {
 }
 
 void MusicController::CurrentAudioFinished() {
-    trackToPlay_ = GetRandomTrack();
+    ChooseRandomPlayableTrack();
     if (crossFadeRoutine_) StopRoutine(crossFadeRoutine_);
     crossFadeRoutine_ = StartRoutine(FadeRoutine());
     WaitForCurrentAudioToFinish();
@@ -171,7 +180,7 @@ Routine MusicController::FadeRoutine() {
     Platform::AudioSource* source = AudioSource();
     if (!source) co_return;
     const float full = audioSourceDefaultVolume_;
-    const float fade = std::max(1e-3f, EffectiveFadeDuration(trackToPlay_.Get()));
+    const float fade = std::max(1e-3f, EffectiveFadeDuration(TrackToPlay()));
     const float rate = full / fade;
     while (source->isPlaying() && source->volume() > 0) {
         source->SetVolume(std::clamp(source->volume() - rate * Time::unscaledDeltaTime(), 0.0f, full));
@@ -179,11 +188,11 @@ Routine MusicController::FadeRoutine() {
     }
     source->Stop();
     co_await NextFrame{};
-    AudioClip* track = trackToPlay_.Get();
+    AudioClip* track = TrackToPlay();
     if (!track) co_return;
     source->SetClip(track);
     // A lone track in random mode loops as well.
-    source->SetLoop(mode_ == PlayMode::Explicit || tracks.size() < 2);
+    source->SetLoop(mode_ == PlayMode::Explicit || TrackCount() < 2);
     source->Play();
     while (source->volume() < full) {
         source->SetVolume(std::clamp(source->volume() + rate * Time::unscaledDeltaTime(), 0.0f, full));

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,26 +24,30 @@ public:
 
     static MusicController* DefaultController();
     static bool IsDefaultControllerCreated();
-    // The tracks of content/audio/music, in file name order.
-    static std::vector<Platform::Ref<Platform::AudioClip>> ContentTracks();
+    // The track files of content/audio/music, in file name order.
+    static std::vector<std::string> ContentTrackFiles();
 
     Platform::Event<MusicController*> TrackChanged;
 
     Platform::AudioSource* AudioSource();
+    // Clips given directly; files are decoded into it when first played.
     const std::vector<Platform::Ref<Platform::AudioClip>>& Tracks() const { return tracks; }
+    int TrackCount() const { return int(std::max(tracks.size(), trackFiles.size())); }
     float FadeDuration() const { return fadeDuration; }
     PlayMode Mode() const { return mode_; }
-    Platform::AudioClip* TrackToPlay() const { return trackToPlay_.Get(); }
-    // The index of TrackToPlay in Tracks, -1 when none.
-    int TrackToPlayIndex() const;
+    Platform::AudioClip* TrackToPlay() const;
+    // The index of TrackToPlay, -1 when none.
+    int TrackToPlayIndex() const { return trackToPlayIndex_; }
     float FullVolume() const { return audioSourceDefaultVolume_; }
 
     void Play(int trackIndex);
     void PlayRandom();
     void Mute();
-    Platform::AudioClip* GetTrack(int trackIndex) const;
-    // A uniformly random track other than TrackToPlay; the only track when there is one.
-    Platform::AudioClip* GetRandomTrack() const;
+    // Decodes a track file on first use; none outside 0 … count − 1 or when it cannot be read.
+    Platform::AudioClip* GetTrack(int trackIndex);
+    // A uniformly random track index other than TrackToPlay's; the only one when there is one; -1 for none.
+    int GetRandomTrack() const;
+    void ChooseRandomPlayableTrack();
     void StartCrossFading();
     void StopCrossFading();
     void WaitForCurrentAudioToFinish();
@@ -56,6 +61,8 @@ public:
 
     // Scene values.
     std::vector<Platform::Ref<Platform::AudioClip>> tracks;
+    // Decoded when first played, so start-up decodes one track instead of all.
+    std::vector<std::string> trackFiles;
     float fadeDuration = 1.5f;
 
     MusicController() = default;
@@ -72,7 +79,7 @@ private:
     Platform::Ref<Platform::AudioSource> audioSource_;
     float audioSourceDefaultVolume_ = 1;
     PlayMode mode_ = PlayMode::None;
-    Platform::Ref<Platform::AudioClip> trackToPlay_;
+    int trackToPlayIndex_ = -1;
     Platform::RoutineHandle crossFadeRoutine_;
     Platform::RoutineHandle nextTrackRoutine_;
 };

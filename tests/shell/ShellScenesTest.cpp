@@ -208,7 +208,7 @@ TEST_F(ShellScenesTest, TheMusicChoiceSurvivesARestart) {
     ReachMenu();
     auto* music = MusicController::DefaultController();
     ASSERT_NE(music, nullptr);
-    ASSERT_GE(music->Tracks().size(), 2u);
+    ASSERT_GE(music->TrackCount(), 2);
     EXPECT_EQ(music->Mode(), MusicController::PlayMode::Random) << "first launch: random";
     Bar()->Root()->AudioButtonWasPressed();
     StepSeconds(0.4f);
