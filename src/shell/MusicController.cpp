@@ -85,7 +85,7 @@ AudioClip* MusicController::GetTrack(int trackIndex) {
     const size_t i = size_t(trackIndex);
     if (i >= tracks.size()) tracks.resize(i + 1);
     if (!tracks[i] && i < trackFiles.size())
-        if (AudioClip* clip = AudioClip::Load(trackFiles[i])) tracks[i] = clip;
+        if (AudioClip* clip = AudioClip::LoadStreamed(trackFiles[i])) tracks[i] = clip;
     return tracks[i].Get();
 }
 

@@ -61,7 +61,7 @@ public:
 
     // Scene values.
     std::vector<Platform::Ref<Platform::AudioClip>> tracks;
-    // Decoded when first played, so start-up decodes one track instead of all.
+    // Opened (streamed from the file) when first played.
     std::vector<std::string> trackFiles;
     float fadeDuration = 1.5f;
 
