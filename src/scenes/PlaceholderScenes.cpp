@@ -38,7 +38,7 @@ void BuildPlaceholder(const Placeholder& p) {
         image.color = p.colour;
     }
     Breathe(picture, 0.03f, 1.2f);
-    Label(card.sceneObject(), "Text", UI::LocalizedOr("Shell.ComingSoon", "This game is on its way!"), 36, Ink,
+    Label(card.sceneObject(), "Text", UI::Texts::ComingSoon(), 36, Ink,
           TextAnchor::MiddleCenter, BottomCenter, {0, 60}, {580, 80}, true);
 
     NavigationBarOptions options;

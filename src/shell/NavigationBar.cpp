@@ -289,9 +289,9 @@ void NavigationBarController::AskToQuit() {
     }
     if (!quitAlert_) {
         quitAlert_ = &Instantiate(*original, r->popupContainerTransform.Get());
-        quitAlert_->SetTitle(LocalizedOr("Alert.QuitTitle", "Leave the game?"));
-        quitAlert_->SetDescription(LocalizedOr("Alert.QuitText", "Do you want to stop playing now?"));
-        quitAlert_->SetButtonTexts(LocalizedOr("Alert.Quit", "Quit"), LocalizedOr("Alert.Stay", "Stay"));
+        quitAlert_->SetTitle(Texts::QuitTitle());
+        quitAlert_->SetDescription(Texts::QuitText());
+        quitAlert_->SetButtonTexts(Texts::Quit(), Texts::Stay());
         quitAlert_->ConfirmButtonPressed.Add(this, &NavigationBarController::QuitConfirmed);
         quitAlert_->DenyButtonPressed.Add(this, &NavigationBarController::QuitDenied);
     }

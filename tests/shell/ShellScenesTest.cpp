@@ -249,4 +249,14 @@ TEST_F(ShellScenesTest, EscapeOnTheMenuAsksAndStayKeepsTheGameGoing) {
     EXPECT_TRUE(engine->QuitRequested());
 }
 
+TEST_F(ShellScenesTest, TheQuitQuestionSpeaksTheInterfaceLanguage) {
+    ReachMenu();
+    Localization::SetCurrentLanguage("Italian");
+    input->PressKey(KeyCode::Escape);
+    StepSeconds(0.3f);
+    ASSERT_NE(Bar()->QuitAlert(), nullptr);
+    EXPECT_EQ(Bar()->QuitAlert()->TitleText()->text, "Vuoi uscire dal gioco?");
+    EXPECT_EQ(Bar()->QuitAlert()->confirmButtonText->text, "Esci");
+}
+
 }  // namespace
