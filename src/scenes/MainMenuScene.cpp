@@ -18,7 +18,7 @@ namespace {
 Platform::UI::Button& BigButton(SceneObject& parent, const std::string& name, const std::string& art, Color colour,
                       const std::string& key, const std::string& fallback, Vector2 position, float breathe,
                       std::function<void()> press) {
-    const Vector2 size{380, 238};
+    const Vector2 size{350, 219};
     SceneObject& o = Place(SceneObject::CreateUI(name, &parent), Center, position, size);
     auto& image = o.AddComponent<Platform::UI::Image>();
     if (Sprite* s = UiSprite(art)) {
@@ -33,7 +33,7 @@ Platform::UI::Button& BigButton(SceneObject& parent, const std::string& name, co
     auto& button = o.AddComponent<Platform::UI::Button>();
     button.targetGraphic = &image;
     button.onClick.push_back(std::move(press));
-    Platform::UI::Image& pill = Card(o, "Name", Hex(0xffffff, 0.95f), BottomCenter, {0, -26}, {250, 62}, 31);
+    Platform::UI::Image& pill = Card(o, "Name", Hex(0xffffff, 0.95f), BottomCenter, {0, -24}, {236, 58}, 29);
     pill.raycastTarget = false;
     Label(pill.sceneObject(), "Text", UI::LocalizedOr(key, fallback), 34, colour, TextAnchor::MiddleCenter, Center,
           {0, 2}, {236, 56}, true);
@@ -50,17 +50,17 @@ void BuildMainMenuScene(Scene&) {
     Ref<UI::MainMenuRoot> r(&root);
     SceneObject& content = AnimatedContent(canvas, root);
 
-    BigButton(content, "Draw", "ui/menu/albums", Orange, "MainMenu.Albums", "Colour", {-205, 95}, 1.1f, [r] {
+    BigButton(content, "Draw", "ui/menu/albums", Orange, "MainMenu.Albums", "Colour", {-190, 105}, 1.1f, [r] {
         if (r) r->DrawButtonWasPressed();
     });
-    BigButton(content, "Create", "ui/menu/maker", Purple, "MainMenu.Maker", "Create", {205, 95}, 1.25f, [r] {
+    BigButton(content, "Create", "ui/menu/maker", Purple, "MainMenu.Maker", "Create", {190, 105}, 1.25f, [r] {
         if (r) r->CreateButtonWasPressed();
     });
-    BigButton(content, "Play", "ui/menu/play", Green, "MainMenu.Play", "Memory", {-205, -180}, 1.2f, [r] {
+    BigButton(content, "Play", "ui/menu/play", Green, "MainMenu.Play", "Memory", {-190, -148}, 1.2f, [r] {
         if (r) r->PlayButtonWasPressed();
     });
     Platform::UI::Button& match = BigButton(content, "Challenge", "ui/menu/challenge", Hex(0xe05252), "MainMenu.Challenge", "Challenge",
-                                  {205, -180}, 1.05f, [r] {
+                                  {190, -148}, 1.05f, [r] {
                                       if (r) r->ChallengeButtonWasPressed();
                                   });
     root.matchButton = &match.sceneObject();
