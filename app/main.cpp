@@ -7,6 +7,7 @@
 #include "platform/backend/Application.h"
 #include "scenes/DemoScene.h"
 #include "scenes/PaintDemoScene.h"
+#include "scenes/ShellScenes.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -28,8 +29,9 @@ int main(int argc, char** argv) {
     const auto registerScenes = [] {
         Tivolanti::Scenes::RegisterDemoScene();
         Tivolanti::Scenes::RegisterPaintDemoScene();
+        Tivolanti::Scenes::RegisterShellScenes();
     };
-    if (!app.Boot(registerScenes, Tivolanti::Scenes::DemoSceneName)) return 1;
+    if (!app.Boot(registerScenes, Tivolanti::Scenes::StartSceneName)) return 1;
     const int code = app.Run();
     std::fputs(app.SummaryText().c_str(), stdout);
     return code;

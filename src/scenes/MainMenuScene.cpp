@@ -1,0 +1,108 @@
+#include "platform/localization/Localization.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "scenes/ShellScenes.h"
+#include "scenes/ShellWidgets.h"
+#include "shell/MainMenu.h"
+#include "shell/ShellText.h"
+
+using namespace Platform;
+using namespace Tivolanti::Scenes::Shell;
+
+namespace Tivolanti::Scenes {
+namespace {
+
+// One of the four big buttons: the menu art, or a coloured card, with its name.
+Platform::UI::Button& BigButton(SceneObject& parent, const std::string& name, const std::string& art, Color colour,
+                      const std::string& key, const std::string& fallback, Vector2 position, float breathe,
+                      std::function<void()> press) {
+    const Vector2 size{350, 219};
+    SceneObject& o = Place(SceneObject::CreateUI(name, &parent), Center, position, size);
+    auto& image = o.AddComponent<Platform::UI::Image>();
+    if (Sprite* s = UiSprite(art)) {
+        image.sprite = s;
+        image.preserveAspect = true;
+    } else {
+        image.sprite = RoundedSprite();
+        image.type = Platform::UI::Image::Type::Sliced;
+        image.border = Vector4(46);
+        image.color = colour;
+    }
+    auto& button = o.AddComponent<Platform::UI::Button>();
+    button.targetGraphic = &image;
+    button.onClick.push_back(std::move(press));
+    Platform::UI::Image& pill = Card(o, "Name", Hex(0xffffff, 0.95f), BottomCenter, {0, -24}, {236, 58}, 29);
+    pill.raycastTarget = false;
+    Label(pill.sceneObject(), "Text", UI::LocalizedOr(key, fallback), 34, colour, TextAnchor::MiddleCenter, Center,
+          {0, 2}, {236, 56}, true);
+    Breathe(o, 0.025f, breathe);
+    return button;
+}
+
+void BuildMainMenuScene(Scene&) {
+    SceneObject& canvas = ScreenCanvas("MainMenu");
+    Background(canvas);
+    auto& root = canvas.AddComponent<UI::MainMenuRoot>();
+    auto& controller = canvas.AddComponent<UI::MainMenuController>();
+    controller.root = &root;
+    Ref<UI::MainMenuRoot> r(&root);
+    SceneObject& content = AnimatedContent(canvas, root);
+
+    BigButton(content, "Draw", "ui/menu/albums", Orange, "MainMenu.Albums", "Colour", {-190, 105}, 1.1f, [r] {
+        if (r) r->DrawButtonWasPressed();
+    });
+    BigButton(content, "Create", "ui/menu/maker", Purple, "MainMenu.Maker", "Create", {190, 105}, 1.25f, [r] {
+        if (r) r->CreateButtonWasPressed();
+    });
+    BigButton(content, "Play", "ui/menu/play", Green, "MainMenu.Play", "Memory", {-190, -148}, 1.2f, [r] {
+        if (r) r->PlayButtonWasPressed();
+    });
+    Platform::UI::Button& match = BigButton(content, "Challenge", "ui/menu/challenge", Hex(0xe05252), "MainMenu.Challenge", "Challenge",
+                                  {190, -148}, 1.05f, [r] {
+                                      if (r) r->ChallengeButtonWasPressed();
+                                  });
+    root.matchButton = &match.sceneObject();
+
+    // The grown-ups' links, small, at the bottom; each goes through the gate.
+    SceneObject& links = Place(SceneObject::CreateUI("Links", &content), BottomCenter, {0, 14}, {1240, 48});
+    struct Link {
+        const char* name;
+        const char* key;
+        const char* fallback;
+        void (UI::MainMenuRoot::*press)();
+        Ref<SceneObject>* slot;
+    } list[] = {
+        {"Website", "MainMenu.Website", "Our website", &UI::MainMenuRoot::WebsiteButtonWasPressed, &root.websiteButton},
+        {"Videos", "MainMenu.Videos", "Our videos", &UI::MainMenuRoot::YouTubeButtonWasPressed, &root.youTubeButton},
+        {"Social", "MainMenu.SocialPage", "Follow us", &UI::MainMenuRoot::FacebookPageButtonWasPressed,
+         &root.facebookPageButton},
+        {"Policy", "MainMenu.Privacy", "Privacy policy", &UI::MainMenuRoot::PolicyButtonWasPressed, nullptr},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const Link& l = list[i];
+        auto press = l.press;
+        Platform::UI::Button& b = PillButton(links, l.name, UI::LocalizedOr(l.key, l.fallback), Hex(0x9c7fc9, 0.9f), BottomCenter,
+                                   {-450.0f + 300.0f * float(i), 0}, {270, 46}, 20, [r, press] {
+                                       if (r) (r.Get()->*press)();
+                                   });
+        if (l.slot)
+            *l.slot = &b.sceneObject();
+        else
+            controller.viewPrivacyPolicyButton = &b.sceneObject();
+    }
+
+    Shell::NavigationBarOptions options;
+    options.titleKey = "MainMenu.Title";
+    options.helpChapter = "main-menu";
+    auto& bar = Shell::NavigationBar(options);
+    controller.navigationController = &bar;
+    if (auto* popups = bar.Root()->popupContainerTransform.Get()) ConsentPopup(*popups, &bar);
+}
+
+}  // namespace
+
+void RegisterMainMenuScene() { SceneManager::RegisterScene(MainMenuSceneName, BuildMainMenuScene); }
+
+}  // namespace Tivolanti::Scenes
