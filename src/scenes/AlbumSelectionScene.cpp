@@ -4,6 +4,7 @@
 #include "foundation/tweens/TweenPosition.h"
 #include "foundation/tweens/TweenScale.h"
 #include "platform/scene/Scene.h"
+#include "projects/ProjectCoordinator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/GridLayoutGroup.h"
@@ -75,6 +76,7 @@ void RegisterTemplates() {
 }
 
 void BuildAlbumSelectionScene(Scene&) {
+    Drawings::ProjectCoordinator::InstallProjectLink();  // saved paintings and their previews
     RegisterTemplates();
     SceneObject& canvas = ScreenCanvas(AlbumSelectionSceneName);
     Background(canvas, "ui/backgrounds/landscape");

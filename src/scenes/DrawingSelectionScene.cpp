@@ -4,6 +4,7 @@
 #include "catalogue/DrawingSelectionRoot.h"
 #include "foundation/tweens/TweenPosition.h"
 #include "platform/scene/Scene.h"
+#include "projects/ProjectCoordinator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/GridLayoutGroup.h"
@@ -83,6 +84,7 @@ void RegisterTemplates() {
 }
 
 void BuildDrawingSelectionScene(Scene&) {
+    Drawings::ProjectCoordinator::InstallProjectLink();  // saved paintings and their previews
     RegisterTemplates();
     SceneObject& canvas = ScreenCanvas(DrawingSelectionSceneName);
     Background(canvas, "ui/backgrounds/landscape");
