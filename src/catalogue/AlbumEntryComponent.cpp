@@ -3,6 +3,7 @@
 #include "catalogue/Album.h"
 #include "catalogue/Drawing.h"
 #include "catalogue/ProjectLink.h"
+#include "catalogue/PreviewThumbnails.h"
 #include "catalogue/ProjectPreviewCache.h"
 #include "platform/localization/Localization.h"
 #include "platform/scene/SceneObject.h"
@@ -90,7 +91,7 @@ void AlbumEntryComponent::SetupPreviewedDrawing() {
 Routine AlbumEntryComponent::SetupPreviewedDrawing(Drawing* drawing) {
     Ref<Drawing> ref(drawing);
     co_await NextFrame{};
-    Texture2D* texture = GetPreviewTexture(ref.Get());
+    Texture2D* texture = PreviewThumbnails::Get(GetPreviewTexture(ref.Get()));
     if (!texture) co_return;
     Ref<Texture2D> kept(texture);
     co_await NextFrame{};

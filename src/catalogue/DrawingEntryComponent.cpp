@@ -1,6 +1,7 @@
 #include "catalogue/DrawingEntryComponent.h"
 
 #include "catalogue/Drawing.h"
+#include "catalogue/PreviewThumbnails.h"
 #include "catalogue/ProjectPreviewCache.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -45,7 +46,7 @@ Routine DrawingEntryComponent::SetupPreviewImage() {
     if (auto* p = portraitContainer.Get()) p->sceneObject().SetActive(false);
     if (auto* l = landscapeContainer.Get()) l->sceneObject().SetActive(false);
     co_await NextFrame{};
-    Ref<Texture2D> texture(PreviewTexture());
+    Ref<Texture2D> texture(PreviewThumbnails::Get(PreviewTexture()));
     if (!texture || previewImages.empty()) {
         previewReady = true;
         co_return;

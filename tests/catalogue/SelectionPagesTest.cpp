@@ -11,6 +11,8 @@
 #include "catalogue/DrawingEntryComponent.h"
 #include "catalogue/DrawingSelectionController.h"
 #include "catalogue/DrawingSelectionRoot.h"
+#include "catalogue/PreviewThumbnails.h"
+#include "platform/core/Assets.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/RawImage.h"
 #include "support/EngineFixture.h"
@@ -154,11 +156,40 @@ TEST_F(SelectionPagesTest, AWideDrawingShowsInTheLandscapeFrameAndATallOneInTheP
         ASSERT_TRUE(engine().RunUntil([&] { return entry.PreviewReady(); }, 10, 1.0f / 60));
         EXPECT_EQ(portrait.ActiveSelf(), c.portrait);
         EXPECT_EQ(landscape.ActiveSelf(), !c.portrait);
-        for (auto& image : entry.previewImages) EXPECT_EQ(image->texture.Get(), d.CompleteOrHdDrawing());
+        for (auto& image : entry.previewImages)
+            EXPECT_EQ(image->texture.Get(), Sel::PreviewThumbnails::Get(d.CompleteOrHdDrawing()));
         EXPECT_FALSE(entry.DeleteButtonsShown());
         Object::DestroyImmediate(&o);
         Object::DestroyImmediate(&d.sceneObject());
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectionPagesTest, PreviewCopiesAverageTheirTexelsAndFollowThePicturesVersion) {
+    auto* picture = AssetRegistry::Create<Texture2D>(800, 400, "wide");
+    auto pixels = picture->Pixels();
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 800; ++x)  // opaque red and see-through green in alternate columns
+            pixels[size_t(y) * 800 + size_t(x)] = x % 2 ? Color32(0, 255, 0, 0) : Color32(255, 0, 0, 255);
+    picture->Apply();
+    Texture2D* copy = Sel::PreviewThumbnails::Get(picture);
+    ASSERT_NE(copy, picture);
+    EXPECT_EQ(copy->width(), Sel::PreviewThumbnails::MaxSide);
+    EXPECT_EQ(copy->height(), Sel::PreviewThumbnails::MaxSide / 2) << "the proportions stay";
+    const Color32 c = copy->GetPixel32(10, 10);
+    EXPECT_EQ(c.r, 255) << "the see-through texels lend no colour";
+    EXPECT_EQ(c.g, 0);
+    EXPECT_NEAR(c.a, 128, 1);
+    EXPECT_EQ(Sel::PreviewThumbnails::Get(picture), copy) << "made once";
+    picture->SetPixel32(0, 0, Color32(0, 0, 255, 255));
+    picture->Apply();
+    EXPECT_NE(Sel::PreviewThumbnails::Get(picture), copy) << "a changed picture gets a new copy";
+    auto* small = AssetRegistry::Create<Texture2D>(200, 300, "small");
+    EXPECT_EQ(Sel::PreviewThumbnails::Get(small), small);
+    EXPECT_EQ(Sel::PreviewThumbnails::Get(nullptr), nullptr);
 }
 
 }  // namespace

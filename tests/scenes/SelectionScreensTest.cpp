@@ -11,6 +11,7 @@
 #include "catalogue/AlbumSelectionRoot.h"
 #include "catalogue/DrawingSelectionController.h"
 #include "catalogue/DrawingSelectionRoot.h"
+#include "catalogue/PreviewThumbnails.h"
 #include "catalogue/ProjectPreviewCache.h"
 #include "catalogue/UserAlbum.h"
 #include "foundation/GraphicsUtilities.h"
@@ -273,7 +274,7 @@ TEST_F(SelectionScreensTest, ADeleteButtonAppearsOnlyOnceAPaintingIsSavedAndDele
     Sel::DrawingEntryComponent* candy = EntryOf("sweets_candy");
     ASSERT_NE(candy, nullptr);
     EXPECT_EQ(DeleteButtonOf(candy), nullptr) << "nothing saved yet";
-    EXPECT_EQ(Shown(candy), drawing->CompleteOrHdDrawing());
+    EXPECT_EQ(Shown(candy), Sel::PreviewThumbnails::Get(drawing->CompleteOrHdDrawing()));
     EXPECT_TRUE(candy->ProjectName().empty());
 
     PaintAndSave();
@@ -284,11 +285,13 @@ TEST_F(SelectionScreensTest, ADeleteButtonAppearsOnlyOnceAPaintingIsSavedAndDele
     EXPECT_FALSE(candy->ProjectName().empty());
     Texture* shown = Shown(candy);
     ASSERT_NE(shown, nullptr);
-    EXPECT_NE(shown, drawing->CompleteOrHdDrawing()) << "the painting, not the drawing's own picture";
+    EXPECT_NE(shown, Sel::PreviewThumbnails::Get(drawing->CompleteOrHdDrawing())) << "the painting, not the drawing's own picture";
     Texture2D* onDisk = Mervanta::Utilities::GraphicsUtilities::LoadImage(
         *Sel::ProjectPreviewCache::PreviewPath(candy->ProjectName()));
     ASSERT_NE(onDisk, nullptr);
-    EXPECT_EQ(static_cast<Texture2D*>(shown)->GetPixels32(), onDisk->GetPixels32()) << "the saved preview";
+    EXPECT_EQ(static_cast<Texture2D*>(shown)->GetPixels32(),
+              Sel::PreviewThumbnails::MakeCopy(*onDisk, Sel::PreviewThumbnails::MaxSide)->GetPixels32())
+        << "the saved preview";
     for (auto* e : ShownEntries())
         if (e != candy) EXPECT_EQ(DeleteButtonOf(e), nullptr) << e->Drawing()->DrawingName();
 
@@ -315,7 +318,7 @@ TEST_F(SelectionScreensTest, ADeleteButtonAppearsOnlyOnceAPaintingIsSavedAndDele
     EXPECT_EQ(ActiveScene(), Scenes::DrawingSelectionSceneName) << "other drawings are left: the pages stay";
     candy = EntryOf("sweets_candy");
     EXPECT_EQ(DeleteButtonOf(candy), nullptr);
-    EXPECT_EQ(Shown(candy), drawing->CompleteOrHdDrawing()) << "its own picture again";
+    EXPECT_EQ(Shown(candy), Sel::PreviewThumbnails::Get(drawing->CompleteOrHdDrawing())) << "its own picture again";
 }
 
 TEST_F(SelectionScreensTest, DeletingTheOnlyDrawingGoesBackToTheAlbums) {
