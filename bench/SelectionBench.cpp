@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "catalogue/Album.h"
 #include "catalogue/AlbumCoordinator.h"
@@ -23,6 +24,7 @@
 #include "catalogue/ProjectPreviewCache.h"
 #include "foundation/PrefsSerializer.h"
 #include "platform/Engine.h"
+#include "platform/graphics/RenderThreads.h"
 #include "platform/graphics/Renderer.h"
 #include "platform/input/InputSystem.h"
 #include "platform/localization/Localization.h"
@@ -119,6 +121,7 @@ void MakeAlbum(int count) {
 
 void BM_SwipeDrawingPages100(benchmark::State& state) {
     const bool wholeFrames = state.range(0) != 0;
+    RenderThreads::SetCount(int(state.range(1)));  // 0: one per hardware thread
     Session session;
     MakeAlbum(100);
     session.OpenPages();
@@ -126,6 +129,7 @@ void BM_SwipeDrawingPages100(benchmark::State& state) {
     Renderer::SetFullRedraw(wholeFrames);
     double worst = 0, total = 0;
     int frames = 0, phase = 0;
+    std::vector<double> times;
     Vector2 pointer{1000, 400};
     for (auto _ : state) {
         // Swipe one page to the left, let it settle, then back; the pointer moves 24 px a frame.
@@ -137,13 +141,21 @@ void BM_SwipeDrawingPages100(benchmark::State& state) {
         ++phase;
         const double ms = session.Frame();
         worst = std::max(worst, ms);
+        times.push_back(ms);
         total += ms;
         ++frames;
     }
     state.counters["worst_ms"] = worst;
     state.counters["mean_ms"] = total / std::max(1, frames);
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) state.counters["p99_ms"] = times[times.size() * 99 / 100];
+    if (!times.empty()) state.counters["over_8ms"] = double(times.end() - std::upper_bound(times.begin(), times.end(), 8.0));
+    RenderThreads::SetCount(0);
 }
-BENCHMARK(BM_SwipeDrawingPages100)->ArgName("whole_frames")->Arg(0)->Arg(1)->Iterations(960)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwipeDrawingPages100)
+    ->ArgNames({"whole_frames", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 4, 0}})
+    ->Iterations(960)->Unit(benchmark::kMillisecond);
 
 // Twenty saved paintings of content drawings, each with a full-size preview.
 void SavePaintings(int count) {
