@@ -1,5 +1,7 @@
 #include "catalogue/AlbumEntryComponent.h"
 
+#include <functional>
+
 #include "catalogue/Album.h"
 #include "catalogue/Drawing.h"
 #include "catalogue/ProjectLink.h"
@@ -20,6 +22,8 @@ AlbumEntryComponent::AlbumEntryComponent(const AlbumEntryComponent& other)
       previewImage(other.previewImage),
       previewAspectRatio(other.previewAspectRatio),
       titleText(other.titleText),
+      titleBackground(other.titleBackground),
+      titleColors(other.titleColors),
       myDrawingsKey(other.myDrawingsKey),
       previewRotationInterval(other.previewRotationInterval),
       previewFadingTweener(other.previewFadingTweener),
@@ -67,6 +71,8 @@ void AlbumEntryComponent::SetupTitleUI() {
     Platform::UI::Text* title = titleText.Get();
     if (!a || !title) return;
     title->text = a->MadeByUser() && !myDrawingsKey.empty() ? Localization::Get(myDrawingsKey) : a->AlbumName();
+    if (auto* plate = titleBackground.Get(); plate && !titleColors.empty())
+        plate->color = titleColors[std::hash<std::string>{}(a->AlbumName()) % titleColors.size()];
 }
 
 void AlbumEntryComponent::SetupPreviewUI() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "catalogue/Album.h"
 #include "catalogue/Drawing.h"
@@ -7,6 +8,7 @@
 #include "platform/graphics/Texture2D.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
 
@@ -46,6 +48,9 @@ public:
     Platform::Ref<Platform::UI::RawImage> previewImage;
     float previewAspectRatio = 1;
     Platform::Ref<Platform::UI::Text> titleText;
+    // The title's plate takes one of these colours, the same for an album every time.
+    Platform::Ref<Platform::UI::Image> titleBackground;
+    std::vector<Platform::Color> titleColors;
     std::string myDrawingsKey;
     float previewRotationInterval = 2.5f;
     Platform::Ref<Mervanta::Utilities::Deprecated::Tweens::UITweener> previewFadingTweener;

@@ -58,6 +58,8 @@ void BuildAlbumEntry(SceneObject& holder) {
 
     Platform::UI::Image& ribbon = Card(card.sceneObject(), "Ribbon", Orange, BottomCenter, {0, 18}, {300, 70}, 35, false);
     ribbon.raycastTarget = false;
+    entry.titleBackground = &ribbon;
+    entry.titleColors = {Orange, Pink, Blue, Green, Purple, Turquoise, Hex(0xe05252)};
     entry.titleText = &Label(ribbon.sceneObject(), "Title", "", 34, Color::White(), TextAnchor::MiddleCenter, Center,
                              {0, 2}, {280, 62}, true);
 
