@@ -260,11 +260,12 @@ TEST_F(SelectionScreensTest, TappingAnAlbumOpensItsDrawings) {
     // The strip opens on the third album; bring Fruit to the middle first.
     AlbumRoot()->CenterOnAlbum(fruit->Album());
     StepSeconds(0.3f);
+    Drawings::Album* album = fruit->Album();  // the entry goes with its scene
     input->Tap(CenterOf(fruit->sceneObject()));
     ASSERT_TRUE(RunUntilScene(Scenes::DrawingSelectionSceneName, 2));
-    EXPECT_EQ(Drawings::AlbumCoordinator::SharedAlbumCoordinator()->CurrentAlbum(), fruit->Album());
+    EXPECT_EQ(Drawings::AlbumCoordinator::SharedAlbumCoordinator()->CurrentAlbum(), album);
     ASSERT_TRUE(engine().RunUntil([&] { return Pages() && !Pages()->SettingUp(); }, 600, 1.0f / 60));
-    EXPECT_EQ(int(ShownEntries().size()), int(fruit->Album()->Drawings().size()));
+    EXPECT_EQ(int(ShownEntries().size()), int(album->Drawings().size()));
 }
 
 TEST_F(SelectionScreensTest, ADeleteButtonAppearsOnlyOnceAPaintingIsSavedAndDeletingItBringsBackThePicture) {
