@@ -48,8 +48,17 @@ std::string ContentDir() {
     return dir ? dir : TIVOLANTI_DEFAULT_CONTENT_DIR;
 }
 
-const char* const Prefixes[] = {"fruit_apple", "vehicles_bus", "animals_owl", "sweets_candy", "breakfast_milk",
-                                "vehicles_car", "animals_bee", "fruit_grapes", "sweets_lollipop", "breakfast_cup"};
+// Ten drawings of the built-in albums, two from each of the first five (whatever the content calls them).
+std::vector<std::string> Prefixes() {
+    std::vector<std::string> out;
+    for (auto* album : AlbumCoordinator::SharedAlbumCoordinator()->Albums()) {
+        if (album->ContainsTiles() || album->MadeByUser()) continue;
+        const auto& drawings = album->Drawings();
+        for (size_t i = 0; i < drawings.size() && i < 2 && out.size() < 10; ++i)
+            out.push_back(drawings[i]->TextureNamePrefix());
+    }
+    return out;
+}
 
 struct Session {
     std::filesystem::path dir;
@@ -105,6 +114,7 @@ struct Session {
 // A content album of `count` drawings made current.
 void MakeAlbum(int count) {
     AlbumCoordinator* albums = AlbumCoordinator::SharedAlbumCoordinator();
+    const auto prefixes = Prefixes();
     ConstructionScope scope;
     SceneObject& o = SceneObject::Create("Hundred");
     DontDestroyOnLoad(o);
@@ -114,7 +124,7 @@ void MakeAlbum(int count) {
     for (int i = 0; i < count; ++i) {
         auto& d = SceneObject::Create("d" + std::to_string(i), &o).AddComponent<Drawing>();
         d.drawingName = "d" + std::to_string(i);
-        d.textureNamePrefix = Prefixes[i % 10];
+        d.textureNamePrefix = prefixes[size_t(i) % prefixes.size()];
     }
     albums->SetCurrentAlbum(&album);
 }
@@ -164,9 +174,10 @@ void SavePaintings(int count) {
     AlbumCoordinator* albums = AlbumCoordinator::SharedAlbumCoordinator();
     const std::string data = Paths::PersistentDataPath();
     const std::vector<uint8_t> pixel = {1, 2, 3, 4};
+    const auto prefixes = Prefixes();
     for (int i = 0; i < count; ++i) {
         const std::string project = "project_" + std::to_string(i);
-        Drawing* drawing = albums->GetDrawing(Prefixes[i % 10]);
+        Drawing* drawing = albums->GetDrawing(prefixes[size_t(i) % prefixes.size()]);
         Texture2D* picture = drawing ? drawing->CompleteOrHdDrawing() : nullptr;
         if (!picture) continue;
         File::WriteAllBytes(data + "/" + project + ".png", picture->EncodeToPNG());

@@ -111,6 +111,7 @@ void BuildAlbumSelectionScene(Scene&) {
     scroll.content = entries.rectTransform();
     scroll.horizontal = true;
     scroll.vertical = false;
+    scroll.inertia = false;  // the centring settles it where the finger lets go
     scroll.scrollSensitivity = 40;
     scroll.onValueChanged.push_back([r](Vector2 offset) { if (r) r->ScrollViewOffsetChanged(offset); });
     auto& slide = entries.AddComponent<Tweens::TweenPosition>();

@@ -113,6 +113,7 @@ void BuildDrawingSelectionScene(Scene&) {
     scroll.content = pages.rectTransform();
     scroll.horizontal = true;
     scroll.vertical = false;
+    scroll.inertia = false;  // the centring settles it where the finger lets go
     scroll.scrollSensitivity = 60;
     auto& slide = pages.AddComponent<Tweens::TweenPosition>();
     slide.duration = 0.35f;

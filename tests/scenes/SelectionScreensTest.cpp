@@ -151,6 +151,26 @@ protected:
 };
 
 TEST_F(SelectionScreensTest, TheStripListsEveryAlbumWithDrawingsButTilesAndPutsTheChildsOwnFirst) {
+    auto* albums = Drawings::AlbumCoordinator::SharedAlbumCoordinator();
+    // An album without drawings beside the built-in ones (and their tiles).
+    {
+        ConstructionScope scope;
+        SceneObject& o = SceneObject::Create("Empty");
+        auto& empty = o.AddComponent<Drawings::Album>();
+        empty.drawingsRoot = &o;
+        empty.albumName = "Empty";
+        albums->AddAlbum(&empty);
+    }
+    bool tiles = false, emptyListed = false;
+    std::vector<std::string> contentAlbums;
+    for (Drawings::Album* a : albums->Albums()) {
+        tiles |= a->ContainsTiles() && !a->Drawings().empty();
+        emptyListed |= a->AlbumName() == "Empty";
+        if (!a->ContainsTiles() && !a->Drawings().empty() && !a->MadeByUser()) contentAlbums.push_back(a->AlbumName());
+    }
+    ASSERT_TRUE(tiles) << "the catalogue has a tile album to leave out";
+    ASSERT_TRUE(emptyListed);
+    ASSERT_GE(contentAlbums.size(), 3u);
     struct Case {
         bool ownDrawing;
     };
@@ -158,14 +178,14 @@ TEST_F(SelectionScreensTest, TheStripListsEveryAlbumWithDrawingsButTilesAndPutsT
         SCOPED_TRACE(c.ownDrawing ? "with a drawing of the child's own" : "with none");
         if (c.ownDrawing) {
             MakeUserDrawing("drawing_rocket");
-            Drawings::AlbumCoordinator::SharedAlbumCoordinator()->UserDrawingsAlbum()->ReloadDrawings();
+            albums->UserDrawingsAlbum()->ReloadDrawings();
         }
         OpenAlbums();
         std::vector<std::string> titles;
         for (auto* e : AlbumEntries()) titles.push_back(e->titleText->text);
-        std::vector<std::string> expected = {"Fruit", "Sweets", "Good Morning", "Animals", "On the Move"};
+        std::vector<std::string> expected = contentAlbums;
         if (c.ownDrawing) expected.insert(expected.begin(), "My drawings");
-        EXPECT_EQ(titles, expected) << "no empty album, no tiles";
+        EXPECT_EQ(titles, expected) << "in catalogue order, without the empty album and the tiles";
         for (auto* e : AlbumEntries()) EXPECT_FALSE(e->Album()->ContainsTiles());
     }
 }
@@ -269,10 +289,14 @@ TEST_F(SelectionScreensTest, TappingAnAlbumOpensItsDrawings) {
 }
 
 TEST_F(SelectionScreensTest, ADeleteButtonAppearsOnlyOnceAPaintingIsSavedAndDeletingItBringsBackThePicture) {
-    BuildPersistentPainting("sweets_candy");
-    albums->SetCurrentAlbum(albums->GetAlbum("Sweets"));
+    // The first drawing of the Sweets album, whatever the content calls it.
+    Drawings::Album* sweets = Drawings::AlbumCoordinator::SharedAlbumCoordinator()->GetAlbum("Sweets");
+    ASSERT_TRUE(sweets && sweets->Drawings().size() >= 2);
+    const std::string name = sweets->Drawings().front()->DrawingName();
+    BuildPersistentPainting(name);
+    albums->SetCurrentAlbum(sweets);
     OpenDrawings();
-    Sel::DrawingEntryComponent* candy = EntryOf("sweets_candy");
+    Sel::DrawingEntryComponent* candy = EntryOf(name);
     ASSERT_NE(candy, nullptr);
     EXPECT_EQ(DeleteButtonOf(candy), nullptr) << "nothing saved yet";
     EXPECT_EQ(Shown(candy), Sel::PreviewThumbnails::Get(drawing->CompleteOrHdDrawing()));
@@ -280,7 +304,7 @@ TEST_F(SelectionScreensTest, ADeleteButtonAppearsOnlyOnceAPaintingIsSavedAndDele
 
     PaintAndSave();
     OpenDrawings();  // back on the pages, as after painting
-    candy = EntryOf("sweets_candy");
+    candy = EntryOf(name);
     ASSERT_NE(candy, nullptr);
     ASSERT_NE(DeleteButtonOf(candy), nullptr) << "a saved painting can be deleted";
     EXPECT_FALSE(candy->ProjectName().empty());
@@ -314,10 +338,10 @@ TEST_F(SelectionScreensTest, ADeleteButtonAppearsOnlyOnceAPaintingIsSavedAndDele
     StepSeconds(0.1f);
     EXPECT_FALSE(coordinator->GetValidProjectName(drawing)) << "confirmed: the project is gone";
     ASSERT_TRUE(engine().RunUntil([&] { return Pages()->SettingUp(); }, 30, 1.0f / 60)) << "the pages are rebuilt";
-    ASSERT_TRUE(engine().RunUntil([&] { return !Pages()->SettingUp() && EntryOf("sweets_candy"); }, 120, 1.0f / 60));
-    ASSERT_TRUE(engine().RunUntil([&] { return EntryOf("sweets_candy")->PreviewReady(); }, 30, 1.0f / 60));
+    ASSERT_TRUE(engine().RunUntil([&] { return !Pages()->SettingUp() && EntryOf(name); }, 120, 1.0f / 60));
+    ASSERT_TRUE(engine().RunUntil([&] { return EntryOf(name)->PreviewReady(); }, 30, 1.0f / 60));
     EXPECT_EQ(ActiveScene(), Scenes::DrawingSelectionSceneName) << "other drawings are left: the pages stay";
-    candy = EntryOf("sweets_candy");
+    candy = EntryOf(name);
     EXPECT_EQ(DeleteButtonOf(candy), nullptr);
     EXPECT_EQ(Shown(candy), Sel::PreviewThumbnails::Get(drawing->CompleteOrHdDrawing())) << "its own picture again";
 }
