@@ -2,6 +2,7 @@
 #include "catalogue/DrawingEntryComponent.h"
 #include "catalogue/DrawingSelectionController.h"
 #include "catalogue/DrawingSelectionRoot.h"
+#include "catalogue/PageDots.h"
 #include "foundation/tweens/TweenPosition.h"
 #include "platform/scene/Scene.h"
 #include "projects/ProjectCoordinator.h"
@@ -124,6 +125,12 @@ void BuildDrawingSelectionScene(Scene&) {
     centring.dontRecenterOnAwake = true;
     root.pageContainer = &pages;
     root.pageCentering = &centring;
+    SceneObject& dotsRow = Place(SceneObject::CreateUI("PageDots", &content), BottomCenter, {0, 26}, {600, 30});
+    auto& dots = dotsRow.AddComponent<UI::PageDots>();
+    dots.root = &root;
+    dots.dotSprite = CircleSprite();
+    dots.currentColor = Purple;
+    dots.otherColor = Hex(0xffffff, 0.85f);
 
     auto& bar = NavigationBar([] {
         NavigationBarOptions options;

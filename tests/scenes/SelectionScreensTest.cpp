@@ -11,6 +11,7 @@
 #include "catalogue/AlbumSelectionRoot.h"
 #include "catalogue/DrawingSelectionController.h"
 #include "catalogue/DrawingSelectionRoot.h"
+#include "catalogue/PageDots.h"
 #include "catalogue/PreviewThumbnails.h"
 #include "catalogue/ProjectPreviewCache.h"
 #include "catalogue/UserAlbum.h"
@@ -387,6 +388,29 @@ TEST_F(SelectionScreensTest, PickingADrawingMakesItCurrentAndAsksForTheDrawingSc
         EXPECT_EQ(ActiveScene(), Scenes::DrawingSelectionSceneName);
         EXPECT_TRUE(log_.Contains("there is no scene '" + target + "'"));
     }
+}
+
+TEST_F(SelectionScreensTest, ASwipeTurnsThePageAndTheDotsFollow) {
+    auto* albums = Drawings::AlbumCoordinator::SharedAlbumCoordinator();
+    Drawings::Album* big = nullptr;
+    for (Drawings::Album* a : albums->Albums())
+        if (!a->ContainsTiles() && a->Drawings().size() > 6 && a->Drawings().size() <= 12) big = a;
+    ASSERT_NE(big, nullptr) << "an album of two pages";
+    albums->SetCurrentAlbum(big);
+    OpenDrawings();
+    auto* dots = SceneObject::FindObjectOfType<Sel::PageDots>();
+    ASSERT_NE(dots, nullptr);
+    EXPECT_EQ(dots->ShownPages(), 2);
+    EXPECT_EQ(dots->ShownPage(), 0);
+    auto pages = Pages()->Root()->Pages().Components();
+    ASSERT_EQ(pages.size(), 2u);
+    input->Drag({{1100, 400}, {300, 400}}, 20);
+    StepSeconds(1);
+    EXPECT_EQ(dots->ShownPage(), 1);
+    EXPECT_NEAR(pages[1]->transform().position().x, 640, 2) << "the second page settles in the middle";
+    input->Drag({{200, 400}, {1000, 400}}, 20);
+    StepSeconds(1);
+    EXPECT_EQ(dots->ShownPage(), 0);
 }
 
 }  // namespace
