@@ -71,15 +71,14 @@ std::optional<std::string> HttpClient::CheckUrl(std::string_view url) {
     if (!u.h || curl_url_set(u.h, CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
         return "not a valid address";
     auto scheme = u.Part(CURLUPART_SCHEME);
-    auto host = u.Part(CURLUPART_HOST);
-    if (!scheme || !host || host->empty()) return "not a valid address";
+    if (!scheme) return "not a valid address";
     std::string s = Lower(*scheme);
+    if (s != "https" && s != "http") return "the protocol '" + s + "' is not allowed (https only)";
+    auto host = u.Part(CURLUPART_HOST);
+    if (!host || host->empty()) return "not a valid address";
     if (s == "https") return std::nullopt;
-    if (s == "http") {
-        if (IsLoopbackHost(*host)) return std::nullopt;
-        return "plain http is allowed only to this machine (loopback addresses)";
-    }
-    return "the protocol '" + s + "' is not allowed (https only)";
+    if (IsLoopbackHost(*host)) return std::nullopt;
+    return "plain http is allowed only to this machine (loopback addresses)";
 }
 
 std::optional<std::string> HttpClient::ResolveUrl(std::string_view base, std::string_view relative) {

@@ -22,7 +22,7 @@ struct HttpLimits {
     long totalTimeoutMs = 120'000;
     // A transfer slower than lowSpeedBytesPerSecond for lowSpeedSeconds is a
     // stalled connection and fails.
-    long lowSpeedBytesPerSecond = 1;
+    long lowSpeedBytesPerSecond = 256;
     long lowSpeedSeconds = 20;
     int maxRedirects = 5;
     // Pictures (GetPicture) decode with at most this many pixels.
