@@ -8,6 +8,7 @@
 //   DownloadVerify    + the 128-bit hash checked against the manifest
 //   DownloadUnpack    + the archive opened and every entry unpacked
 //   DownloadDecode    + every picture decoded (what an arriving album costs)
+//   OursSmall         our client on a 5-byte answer: one request's fixed cost
 //   CurlTool          `curl -s -o /dev/null URL`, process start included
 //   CurlToolStartOnly `curl -s -o /dev/null` of a 5-byte answer: curl's start-up alone
 #include <benchmark/benchmark.h>
@@ -48,6 +49,7 @@ struct Fixture {
             res.set_content(bundle, "application/octet-stream");
         });
         server.Get("/small", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+        server.set_tcp_nodelay(true);  // answers go out in two writes; Nagle would hold the second
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -104,6 +106,18 @@ BENCHMARK_CAPTURE(Ours, Download, Stage::Download)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(Ours, DownloadVerify, Stage::Verify)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Ours, DownloadUnpack, Stage::Unpack)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Ours, DownloadDecode, Stage::Decode)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A 5-byte answer: the cost of one request (connection, server round trip) alone.
+void OursSmall(benchmark::State& state) {
+    auto& f = TheFixture();
+    if (!f.ok) return state.SkipWithError("could not pack or serve the garden bundle");
+    HttpClient client;
+    for (auto _ : state) {
+        auto r = client.Get(f.Url("/small"));
+        while (!r->IsDone()) client.Wait(5);
+        if (!r->Succeeded()) return state.SkipWithError(r->Error().c_str());
+    }
+}
+BENCHMARK(OursSmall)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(CurlTool, CurlTool, "/garden.bundle")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(CurlTool, CurlToolStartOnly, "/small")->Unit(benchmark::kMillisecond)->UseRealTime();
 

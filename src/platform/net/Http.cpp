@@ -240,6 +240,9 @@ std::shared_ptr<HttpRequest> HttpClient::Start(const std::string& url, HttpReque
 size_t HttpClient::ActiveCount() const { return core_->running.size(); }
 
 void HttpClient::Wait(int timeoutMs) {
+    // New transfers have no socket until curl has run once; poll would sleep the whole timeout.
+    int running = 0;
+    curl_multi_perform(core_->multi, &running);
     curl_multi_poll(core_->multi, nullptr, 0, timeoutMs, nullptr);
     Poll();
 }

@@ -55,6 +55,7 @@ private:
         // One request per connection: a client kept alive past the test
         // (the shared one) must not hold the server's stop for seconds.
         server_.set_keep_alive_max_count(1);
+        server_.set_tcp_nodelay(true);
         server_.set_logger([this](const httplib::Request&, const httplib::Response&) {});
         server_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
             ++hits_;
