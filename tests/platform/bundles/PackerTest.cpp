@@ -20,7 +20,7 @@ protected:
     static void SetUpTestSuite() {
         out_ = new StorageTestSupport::TempDir();
         const char* content = std::getenv("TIVOLANTI_CONTENT_DIR");
-        ASSERT_TRUE(content) << "the tests run with TIVOLANTI_CONTENT_DIR";
+        if (!content) content = TIVOLANTI_DEFAULT_CONTENT_DIR;
         std::string root = std::filesystem::path(content).parent_path().string();
         std::string command = "python3 '" + root + "/tools/content/pack-bundles.py' --content '" + content +
                               "' --out '" + out_->Path() + "' > '" + out_->Path() + "/pack.log' 2>&1";
