@@ -145,7 +145,9 @@ struct HttpRequest::Transfer {
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, r.limits_.totalTimeoutMs);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, r.limits_.lowSpeedBytesPerSecond);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, r.limits_.lowSpeedSeconds);
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.limits_.maxBytes));
+        // Refused from the header when Content-Length already says too much; the
+        // body callback enforces the cap when it lies or is missing.
+        if (r.method_ == Method::Get) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.limits_.maxBytes));
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::Body);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
