@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -84,7 +85,10 @@ TEST_F(PackerTest, APackedAlbumArrivesThroughManifestDownloadAndCache) {
     wait(collectionText);
     auto collection = ParseCollection(collectionText->Text());
     ASSERT_TRUE(collection);
-    auto url = HttpClient::ResolveUrl(collectionText->EffectiveUrl(), collection->bundles.back().url);
+    auto garden = std::find_if(collection->bundles.begin(), collection->bundles.end(),
+                               [](const CollectionEntry& e) { return e.name == "garden.bundle"; });
+    ASSERT_NE(garden, collection->bundles.end());
+    auto url = HttpClient::ResolveUrl(collectionText->EffectiveUrl(), garden->url);
     ASSERT_TRUE(url);
     auto manifest = client.Get(*url + ".manifest?t=0.5");
     wait(manifest);
