@@ -4,7 +4,10 @@
 // one another or the big buttons, and every popup's card shows whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "shell/NavigationBar.h"
 #include "shell/Popups.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/ShellText.h"
 #include "support/UiLayoutChecks.h"
 
 using namespace Platform;
@@ -232,6 +236,46 @@ TEST_F(ShellLayoutTest, TheIntroFollowsResizes) {
                 << path << " leaves the screen at " << Name(size);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The shell's own texts come from the content's table in every language, and
+// from the built-in texts when a table lacks them.
+TEST(ShellTextTest, TheShellTextsComeFromTheTableAndFallBackWithoutIt) {
+    TestSupport::TempDir dir{"tivolanti-shelltext"};
+    Platform::Engine engine;
+    ASSERT_TRUE(Localization::Load((std::filesystem::path(RealContent()) / "localization" / "strings.json").string()));
+    namespace Texts = Tivolanti::UI::Texts;
+    const std::pair<const char*, std::string (*)()> texts[] = {
+        {"Alert.QuitTitle", Texts::QuitTitle}, {"Alert.QuitText", Texts::QuitText}, {"Alert.Quit", Texts::Quit},
+        {"Alert.Stay", Texts::Stay},           {"Shell.ComingSoon", Texts::ComingSoon},
+    };
+    std::vector<std::string> seen;
+    for (const char* language : {"English", "Italian", "Romanian", "French", "German", "Spanish"}) {
+        ASSERT_TRUE(Localization::SetCurrentLanguage(language));
+        for (auto& [key, text] : texts) {
+            SCOPED_TRACE(std::string(key) + " in " + language);
+            EXPECT_TRUE(Localization::HasKey(key));
+            EXPECT_FALSE(text().empty());
+            EXPECT_EQ(text(), Localization::Get(key));
+            if (std::string(key) == "Alert.QuitTitle") seen.push_back(text());
+        }
+    }
+    EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), seen.size()) << "six different titles";
+    Localization::SetCurrentLanguage("French");
+    EXPECT_EQ(Texts::QuitTitle(), "Quitter le jeu\u00a0?") << "the table's text, with its French spacing";
+
+    // A table without the shell's keys: the built-in texts, in the language.
+    const auto path = dir.Path() / "strings.json";
+    std::ofstream(path) << R"({"MainMenu.Title": {"English": "Sand Art", "German": "Sandkunst"}})";
+    ASSERT_TRUE(Localization::Load(path.string()));
+    ASSERT_FALSE(Localization::HasKey("Alert.Quit"));
+    Localization::SetCurrentLanguage("German");
+    EXPECT_EQ(Texts::Quit(), "Beenden");
+    EXPECT_EQ(Texts::ComingSoon(), "Bald da!");
 }
 
 }  // namespace
