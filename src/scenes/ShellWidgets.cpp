@@ -587,6 +587,13 @@ UI::NavigationBarController& NavigationBar(const NavigationBarOptions& options) 
     });
     fieldFace.sceneObject().SetActive(false);
     root.sandboxCodeInputField = &field;
+    // Upright, under the stacked title plate.
+    Ref<SceneObject> infoRef(&info.sceneObject()), fieldRef(&fieldFace.sceneObject());
+    LayoutOf(canvas).Add([infoRef, fieldRef](bool portrait, Vector2) {
+        const float y = portrait ? -212 : -118;
+        if (infoRef) infoRef->rectTransform()->SetAnchoredPosition({-20, y});
+        if (fieldRef) fieldRef->rectTransform()->SetAnchoredPosition({-130, y});
+    });
 
     // Popups above everything of the bar.
     SceneObject& popups = SceneObject::CreateUI("Popups", &canvas);
