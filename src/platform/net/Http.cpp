@@ -187,7 +187,8 @@ HttpClient::~HttpClient() {
 }
 
 HttpClient& HttpClient::Shared() {
-    static HttpClient client;
+    // Never destroyed: at exit its requests' callbacks could reach objects already gone.
+    static HttpClient& client = *new HttpClient();
     // Hooked into whichever engine runs now; the token dies with an engine's
     // hook list, so a new engine at the same address is hooked again.
     static std::weak_ptr<int> alive;

@@ -122,7 +122,7 @@ TEST(BundleTest, AnEntryWhoseDataBreaksItsStatedSizeFailsToRead) {
     auto bytes = MakeZip(files);
     // Uncompressed size fields (local header +22, central directory +24) of the last entry.
     auto patchSize = [&](uint32_t signature, size_t offset) {
-        for (size_t i = bytes.size(); i-- > 4;) {
+        for (size_t i = 0; i + offset + 4 <= bytes.size(); ++i) {
             uint32_t sig;
             std::memcpy(&sig, bytes.data() + i, 4);
             if (sig != signature) continue;
