@@ -90,12 +90,11 @@ void PenSandReloadController::Open() {
 }
 
 void PenSandReloadController::Close() {
-    // Closed before the content was over (the screen is left): nothing may keep playing.
+    // Closed before the content was over: nothing may keep playing, and the
+    // opener still hears that it is over, so it never stays blocked.
     if (!contentFinished_) {
-        StopTimers();
-        if (auto* player = introVideoPlayer.Get()) player->Stop();
-        contentFinished_ = true;
-        whenFinished_ = nullptr;
+        closeWhenFinished_ = false;
+        FinishVideo();
     }
     SetMusicMuted(false);
     PopupController::Close();

@@ -124,6 +124,20 @@ TEST_F(PenSandReloadTest, AVideoPlaysWithTheMusicMutedOnlyMeanwhile) {
     EXPECT_EQ(popup->IntroVideoPlayerObject(), nullptr) << "the player copy is gone once closed";
 }
 
+TEST_F(PenSandReloadTest, ClosedEarlyItStillReportsTheEndAndStopsEverything) {
+    promo->SetActiveEntries({&AddVideo("PromoVideo")});
+    Check(*promo);
+    Open();
+    StepSeconds(1);
+    ASSERT_TRUE(music->mute());
+    popup->Close();
+    EXPECT_EQ(finishedCalls, 1);
+    EXPECT_FALSE(music->mute());
+    StepSeconds(30);
+    EXPECT_EQ(finishedCalls, 1) << "no timer fires later";
+    EXPECT_EQ(popup->IntroVideoPlayerObject(), nullptr);
+}
+
 TEST_F(PenSandReloadTest, ALongVideoIsCutAfterTheCountdownAndItsButtonWaits) {
     // A 15 s clip with a 40 s sound track plays slowed down to 40 s.
     auto& entry = AddVideo("Long");
