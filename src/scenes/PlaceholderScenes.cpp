@@ -1,6 +1,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "scenes/PlayScenes.h"
 #include "scenes/ShellScenes.h"
 #include "scenes/ShellWidgets.h"
 #include "shell/CanvasRoot.h"
@@ -58,6 +59,7 @@ const Placeholder Placeholders[] = {
 }  // namespace
 
 void RegisterPlaceholderScenes() {
+    RegisterPlayScenes();
     for (const Placeholder& p : Placeholders)
         if (!SceneManager::HasScene(p.scene))
             SceneManager::RegisterScene(p.scene, [&p](Scene&) { BuildPlaceholder(p); });
