@@ -53,7 +53,6 @@ const Placeholder Placeholders[] = {
     {"AlbumSelection", "AlbumSelection.Title", "ui/menu/albums", Orange},
     {"DrawingMakerIntro", "MakerIntro.Title", "ui/menu/maker", Pink},
     {"Play", "Play.Title", "ui/menu/play", Blue},
-    {"Challenge", "Challenge.Title", "ui/menu/challenge", Green},
 };
 
 }  // namespace

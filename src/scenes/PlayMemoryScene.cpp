@@ -232,6 +232,7 @@ void RegisterPlayMemoryScene() { SceneManager::RegisterScene(PlayMemorySceneName
 void RegisterPlayScenes() {
     RegisterShellTemplates();
     RegisterPlayMemoryScene();
+    RegisterChallengeScene();
 }
 
 }  // namespace Tivolanti::Scenes
