@@ -91,8 +91,33 @@ void MemoryTile::SetIsDragged(bool value) {
         if (auto* card = c.Get()) card->sceneObject().SetActive(!value && card->Texture());
 }
 
+template <class Handler, class Call>
+void MemoryTile::ToDelegates(Call call) {
+    for (auto& d : dragDelegates)
+        if (Platform::SceneObject* o = d.Get())
+            for (auto& c : o->Components())
+                if (auto* h = dynamic_cast<Handler*>(c.get())) call(*h);
+}
+
+void MemoryTile::OnBeginDrag(Platform::UI::PointerEventData& e) {
+    e.eligibleForClick = false;  // a swipe or a lift is not also a tap
+    const Platform::Vector2 moved = e.position - e.pressPosition;
+    dragUse_ = isDragged || std::fabs(moved.y) > std::fabs(moved.x) ? DragUse::Lifted : DragUse::Forwarded;
+    if (dragUse_ == DragUse::Forwarded)
+        ToDelegates<Platform::UI::IBeginDragHandler>([&](auto& h) { h.OnBeginDrag(e); });
+}
+
 void MemoryTile::OnDrag(Platform::UI::PointerEventData& e) {
+    if (dragUse_ == DragUse::Forwarded) {
+        ToDelegates<Platform::UI::IDragHandler>([&](auto& h) { h.OnDrag(e); });
+        return;
+    }
     if (isDragged || std::fabs(e.delta.y) > std::fabs(e.delta.x)) Platform::Events::Notify(Dragged, this, &e);
+}
+
+void MemoryTile::OnEndDrag(Platform::UI::PointerEventData& e) {
+    if (dragUse_ == DragUse::Forwarded) ToDelegates<Platform::UI::IEndDragHandler>([&](auto& h) { h.OnEndDrag(e); });
+    dragUse_ = DragUse::None;
 }
 
 }  // namespace Tivolanti::UI

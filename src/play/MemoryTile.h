@@ -47,7 +47,9 @@ private:
 
 // A card slot of the board or the selection screen.
 class MemoryTile : public Platform::Component,
+                   public Platform::UI::IBeginDragHandler,
                    public Platform::UI::IDragHandler,
+                   public Platform::UI::IEndDragHandler,
                    public Platform::UI::IPointerEnterHandler,
                    public Platform::UI::IPointerExitHandler {
 public:
@@ -63,20 +65,27 @@ public:
     void SetIsDragged(bool value);
 
     void WasPressed() { Platform::Events::Notify(Pressed, this); }
+    // A drag that is not mainly vertical goes to the delegates (the pool's scroll view).
+    void OnBeginDrag(Platform::UI::PointerEventData& e) override;
     void OnDrag(Platform::UI::PointerEventData& e) override;
+    void OnEndDrag(Platform::UI::PointerEventData& e) override;
     void OnPointerEnter(Platform::UI::PointerEventData& e) override { Platform::Events::Notify(PointerEntered, this, &e); }
     void OnPointerExit(Platform::UI::PointerEventData& e) override { Platform::Events::Notify(PointerExited, this, &e); }
 
-    // Scene value.
+    // Scene values.
     std::vector<Platform::Ref<MemoryTileCard>> cards;
+    std::vector<Platform::Ref<Platform::SceneObject>> dragDelegates;
 
 protected:
     void Start() override { SetupCards(); }
 
 private:
     void SetupCards();
+    template <class Handler, class Call>
+    void ToDelegates(Call call);
     Platform::Ref<Drawing> texture;
     bool isDragged = false;
+    enum class DragUse { None, Forwarded, Lifted } dragUse_ = DragUse::None;
 };
 
 }  // namespace Tivolanti::UI

@@ -52,7 +52,6 @@ void BuildPlaceholder(const Placeholder& p) {
 const Placeholder Placeholders[] = {
     {"AlbumSelection", "AlbumSelection.Title", "ui/menu/albums", Orange},
     {"DrawingMakerIntro", "MakerIntro.Title", "ui/menu/maker", Pink},
-    {"Play", "Play.Title", "ui/menu/play", Blue},
 };
 
 }  // namespace

@@ -231,6 +231,7 @@ void RegisterPlayMemoryScene() { SceneManager::RegisterScene(PlayMemorySceneName
 
 void RegisterPlayScenes() {
     RegisterShellTemplates();
+    RegisterPlayScene();
     RegisterPlayMemoryScene();
     RegisterChallengeScene();
 }
