@@ -20,6 +20,8 @@ public:
     Platform::SceneObject* BackFace() const { return backFace.Get(); }
     const Tweeners& FaceTransitionTweeners() const { return faceTransitionTweeners; }
     Platform::UI::RawImage* TileImage() const { return tileImage.Get(); }
+    // The full picture the card shows (the image holds a small copy of it).
+    Platform::Texture2D* PictureSource() const { return pictureSource_.Get(); }
     Drawing* Texture() const { return texture.Get(); }
     void SetTexture(Drawing* drawing);
     bool IsFrontFacing() const { return isFrontFacing; }
@@ -41,6 +43,8 @@ public:
 private:
     void SetupImage();
     void FinalLook();
+    Platform::Vector2 pictureBox_{0, 0};
+    Platform::Ref<Platform::Texture2D> pictureSource_;
     Platform::Ref<Drawing> texture;
     bool isFrontFacing = false;
 };

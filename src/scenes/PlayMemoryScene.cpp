@@ -79,7 +79,7 @@ UI::MemoryTile& MemoryCard(SceneObject& parent, const std::string& name, Vector2
     card.backFace = &back.sceneObject();
     card.tileImage = &raw;
     card.faceTransitionTweeners = {&frontFlip, &backFlip};
-    front.sceneObject().SetActive(false);
+    front.sceneObject().transform().SetLocalScale({0, 1, 1});
     tile.cards.push_back(&card);
     return tile;
 }

@@ -117,7 +117,8 @@ TEST_F(MemoryBoardTest, TheTileAlbumGivesThePoolAndThreeTilesDealSixCardsEachTwi
     // Without a painting the card shows the drawing's complete picture.
     auto* card = dealt[0]->Cards()[0].Get();
     ASSERT_NE(card->TileImage()->texture.Get(), nullptr);
-    EXPECT_EQ(card->TileImage()->texture.Get(), dealt[0]->Texture()->CompleteOrHdDrawing());
+    EXPECT_EQ(card->PictureSource(), dealt[0]->Texture()->CompleteOrHdDrawing());
+    EXPECT_LE(card->TileImage()->texture->width(), 256) << "a card draws a small copy";
     EXPECT_EQ(Controller()->Root()->tileGridGroup->constraintCount, 3) << "the Easy board has three columns";
     // The deal is shuffled: across seeds the first card is not always the first pick.
     std::set<Drawing*> firsts;

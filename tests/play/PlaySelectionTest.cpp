@@ -1,6 +1,8 @@
 #include "play/PlaySelection.h"
 #include "play/PlayTestSupport.h"
+#include "platform/core/Time.h"
 #include "platform/scene/Transform.h"
+#include "platform/storage/PreferenceStore.h"
 
 using namespace Platform;
 using namespace Tivolanti;
@@ -128,6 +130,30 @@ TEST_F(PlaySelectionTest, SlotsGiveTilesBackAndOnlyAnExactSetupProceedsToTheBoar
     int cards = 0;
     for (auto* t : SceneObject::FindObjectsOfType<MemoryTile>()) cards += t->Texture() != nullptr;
     EXPECT_EQ(cards, 8);
+}
+
+}  // namespace
+
+namespace {
+
+class PlayFromMenuTest : public PlayTest::PlayFixture {};
+
+TEST_F(PlayFromMenuTest, TheMenuOpensTheTileSelectionAndTheChallenge) {
+    PlayerPrefs::SetString("PrivacyConsent", "False");
+    for (const char* game : {"Play", "Challenge"}) {
+        SCOPED_TRACE(game);
+        ASSERT_TRUE(Load("MainMenu"));
+        StepSeconds(0.8f);
+        SceneObject* button = FindPath("MainMenu", std::string("Content/") + game);
+        ASSERT_NE(button, nullptr);
+        Tap(*button);
+        EXPECT_TRUE(RunUntilScene(game, 3)) << "ended on " << ActiveScene();
+    }
+    StepSeconds(0.5f);
+    EXPECT_LT(Time::timeScale(), 0.001f) << "the challenge waits for its start button";
+    input->PressKey(KeyCode::Escape);  // the device back key leaves the frozen match
+    EXPECT_TRUE(RunUntilScene("MainMenu", 3)) << "ended on " << ActiveScene();
+    EXPECT_EQ(Time::timeScale(), 1.0f);
 }
 
 }  // namespace
