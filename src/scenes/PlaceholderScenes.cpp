@@ -28,7 +28,8 @@ void BuildPlaceholder(const Placeholder& p) {
     auto& root = canvas.AddComponent<UI::CanvasRoot>();
     SceneObject& content = AnimatedContent(canvas, root);
     Platform::UI::Image& card = Card(content, "Card", CardWhite, Center, {0, -40}, {640, 440}, 40);
-    SceneObject& picture = Place(SceneObject::CreateUI("Picture", &card.sceneObject()), TopCenter, {0, -40}, {400, 250});
+    SceneObject& picture =
+        Place(SceneObject::CreateUI("Picture", &card.sceneObject()), TopCenter, {0, -40}, {400, 250});
     auto& image = picture.AddComponent<Platform::UI::Image>();
     image.raycastTarget = false;
     if (Sprite* s = UiSprite(p.art)) {
@@ -39,8 +40,8 @@ void BuildPlaceholder(const Placeholder& p) {
         image.color = p.colour;
     }
     Breathe(picture, 0.03f, 1.2f);
-    Label(card.sceneObject(), "Text", UI::Texts::ComingSoon(), 36, Ink,
-          TextAnchor::MiddleCenter, BottomCenter, {0, 60}, {580, 80}, true);
+    Label(card.sceneObject(), "Text", UI::Texts::ComingSoon(), 36, Ink, TextAnchor::MiddleCenter, BottomCenter, {0, 60},
+          {580, 80}, true);
 
     NavigationBarOptions options;
     options.backScene = Application::SceneCategory::MainMenu;
@@ -50,8 +51,8 @@ void BuildPlaceholder(const Placeholder& p) {
 }
 
 const Placeholder Placeholders[] = {
-    {"AlbumSelection", "AlbumSelection.Title", "ui/menu/albums", Orange},
-    {"DrawingMakerIntro", "MakerIntro.Title", "ui/menu/maker", Pink},
+    {"AlbumSelection", "AlbumSelection.Title", "ui/menu_art/draw", Orange},
+    {"DrawingMakerIntro", "MakerIntro.Title", "ui/menu_art/create", Pink},
 };
 
 }  // namespace
