@@ -188,7 +188,6 @@ void BM_Play(benchmark::State& state, Mode mode) {
         auto t0 = std::chrono::steady_clock::now();
         run->Step();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        if (std::getenv("PLAYBENCH_TRACE") && times.back() > 8) fprintf(stderr, "slow frame %d: %.1f ms\n", run->frame, times.back());
     }
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
