@@ -91,9 +91,17 @@ struct Run {
         if (!mkdtemp(pattern)) return Fail("no temporary directory");
         dir = pattern;
         const char* scene = m == Mode::Menu ? "MainMenu" : m == Mode::MemoryFlips ? "MainMenu" : "Challenge";
-        std::vector<std::string> args = {"--headless", "--window", "1280x800", "--scene", scene,
-                                         "--data-dir", (dir / "data").string(), "--cache-dir", (dir / "cache").string(),
-                                         "--content-dir", ContentDir()};
+        std::vector<std::string> args = {"--headless",
+                                         "--window",
+                                         "1280x800",
+                                         "--scene",
+                                         scene,
+                                         "--data-dir",
+                                         (dir / "data").string(),
+                                         "--cache-dir",
+                                         (dir / "cache").string(),
+                                         "--content-dir",
+                                         ContentDir()};
         std::string why;
         auto options = Application::ParseCommandLine(args, &why);
         if (!options) return Fail(why);
@@ -135,7 +143,8 @@ struct Run {
     void ChooseColours() {
         std::vector<Vector2> points;
         for (ChallengePlayer* p : {match->playerOne.Get(), match->playerTwo.Get()})
-            if (!p->shootingPen->CanShoot() && p->NeededColor()) points.push_back(CenterOf(p->NeededColor()->sceneObject()));
+            if (!p->shootingPen->CanShoot() && p->NeededColor())
+                points.push_back(CenterOf(p->NeededColor()->sceneObject()));
         if (!points.empty()) TapAll(points, 2);
     }
     void Step() {
@@ -146,8 +155,7 @@ struct Run {
             // The asked-for colour changes every few seconds: pick the new one at once.
             if (frame % 30 == 0) {
                 for (ChallengePlayer* p : {match->playerOne.Get(), match->playerTwo.Get()})
-                    if (!p->shootingPen->CanShoot() && p->NeededColor())
-                        p->PenColorWasSelected(p->NeededColor());
+                    if (!p->shootingPen->CanShoot() && p->NeededColor()) p->PenColorWasSelected(p->NeededColor());
             }
         } else if (mode == Mode::MemoryFlips && frame % 24 == 0) {
             auto* memory = SceneObject::FindObjectOfType<Tivolanti::UI::PlayMemoryController>();

@@ -243,8 +243,8 @@ void ChallengePen::ResetUI() {
         c.a = 0;
         image->color = c;
     }
-    for (UITweener* t : {static_cast<UITweener*>(capPositionAnimation.Get()),
-                         static_cast<UITweener*>(capAlphaAnimation.Get())})
+    for (UITweener* t :
+         {static_cast<UITweener*>(capPositionAnimation.Get()), static_cast<UITweener*>(capAlphaAnimation.Get())})
         if (t) {
             t->SetTweenFactor(0);
             t->Sample(0, true);
@@ -338,7 +338,8 @@ ChallengeColor* ChallengePlayer::PickNextColor() {
 
 void ChallengePlayer::PenColorWasSelected(ChallengeColor* selected) {
     if (!gameStarted || !selected) return;
-    if (auto* source = audioSource.Get(); source && sandPenSelectionClip) source->PlayOneShot(sandPenSelectionClip.Get());
+    if (auto* source = audioSource.Get(); source && sandPenSelectionClip)
+        source->PlayOneShot(sandPenSelectionClip.Get());
     if (auto* pen = shootingPen.Get()) pen->SetPenColor(selected->Value());
     currentSelectedColor = selected;
     if (selected != neededColor.Get()) return;

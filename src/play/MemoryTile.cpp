@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/core/Assets.h"
-
 #include "platform/core/Log.h"
 #include "projects/ProjectCoordinator.h"
 
@@ -86,8 +85,10 @@ void MemoryTileCard::SetupImage() {
             Platform::Vector2 size = pictureBox_;
             if (picture && picture->width() > 0 && picture->height() > 0) {
                 const float aspect = float(picture->width()) / float(picture->height());
-                if (aspect < pictureBox_.x / pictureBox_.y) size.x = pictureBox_.y * aspect;
-                else size.y = pictureBox_.x / aspect;
+                if (aspect < pictureBox_.x / pictureBox_.y)
+                    size.x = pictureBox_.y * aspect;
+                else
+                    size.y = pictureBox_.x / aspect;
             }
             rect->SetSizeDelta(size);
         }

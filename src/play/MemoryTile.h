@@ -73,8 +73,12 @@ public:
     void OnBeginDrag(Platform::UI::PointerEventData& e) override;
     void OnDrag(Platform::UI::PointerEventData& e) override;
     void OnEndDrag(Platform::UI::PointerEventData& e) override;
-    void OnPointerEnter(Platform::UI::PointerEventData& e) override { Platform::Events::Notify(PointerEntered, this, &e); }
-    void OnPointerExit(Platform::UI::PointerEventData& e) override { Platform::Events::Notify(PointerExited, this, &e); }
+    void OnPointerEnter(Platform::UI::PointerEventData& e) override {
+        Platform::Events::Notify(PointerEntered, this, &e);
+    }
+    void OnPointerExit(Platform::UI::PointerEventData& e) override {
+        Platform::Events::Notify(PointerExited, this, &e);
+    }
 
     // Scene values.
     std::vector<Platform::Ref<MemoryTileCard>> cards;

@@ -8,9 +8,12 @@ namespace Tivolanti::Play {
 
 const char* PlayConfig::DifficultyName(DifficultyCategory d) {
     switch (d) {
-        case DifficultyCategory::Easy: return "Easy";
-        case DifficultyCategory::Average: return "Average";
-        case DifficultyCategory::Hard: return "Hard";
+        case DifficultyCategory::Easy:
+            return "Easy";
+        case DifficultyCategory::Average:
+            return "Average";
+        case DifficultyCategory::Hard:
+            return "Hard";
     }
     return "Easy";
 }
@@ -22,9 +25,8 @@ PlayConfig* PlayConfig::DefaultConfig() {
         Platform::SceneObject& o = Platform::SceneObject::Create(DefaultConfigTemplateName);
         Platform::DontDestroyOnLoad(o);
         found = &o.AddComponent<PlayConfig>();
-        found->validBoardSetups = {{3, DifficultyCategory::Easy, 3},
-                                   {4, DifficultyCategory::Average, 4},
-                                   {6, DifficultyCategory::Hard, 4}};
+        found->validBoardSetups = {
+            {3, DifficultyCategory::Easy, 3}, {4, DifficultyCategory::Average, 4}, {6, DifficultyCategory::Hard, 4}};
     }
     defaultConfig = found;
     return found;

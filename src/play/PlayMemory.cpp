@@ -11,8 +11,8 @@
 
 namespace Tivolanti::UI {
 
-using Mervanta::Utilities::Deprecated::Tweens::UITweener;
 using Mervanta::Utilities::Deprecated::States::StateMachine;
+using Mervanta::Utilities::Deprecated::Tweens::UITweener;
 
 PlayMemoryController::PlayMemoryController() {
     RegisterMessage("OpenVictoryAlertPopup", &PlayMemoryController::OpenVictoryAlertPopup);
@@ -64,8 +64,8 @@ const std::vector<Platform::Ref<Drawing>>& PlayMemoryController::RandomizedTileT
         size_t slots = Root() ? Root()->tiles.size() : 0;
         if (picked.size() * 2 > slots) {
             Platform::LogWarning("[Play] The board has " + std::to_string(slots) + " slots for " +
-                                 std::to_string(picked.size() * 2) + " cards; dealing " +
-                                 std::to_string(slots / 2) + " pairs");
+                                 std::to_string(picked.size() * 2) + " cards; dealing " + std::to_string(slots / 2) +
+                                 " pairs");
             picked.resize(slots / 2);
         }
         std::vector<Platform::Ref<Drawing>> deck;
@@ -106,7 +106,8 @@ void PlayMemoryController::Start() {
     if (auto* b = r->timerButton.Get()) b->interactable = false;
     if (auto* config = PlayConfig(); config && !config->SelectedDrawings().empty()) {
         auto setup = BoardSetup();
-        if (!setup) Platform::LogWarning("[Play] No board for " + std::to_string(config->SelectedDrawings().size()) + " tiles");
+        if (!setup)
+            Platform::LogWarning("[Play] No board for " + std::to_string(config->SelectedDrawings().size()) + " tiles");
     }
     Deal();
     UITweener::Play(r->transitionTweeners, true, true);

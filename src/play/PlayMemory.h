@@ -3,11 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "play/MemoryTile.h"
-#include "play/PlayConfig.h"
-#include "play/PlaySessionStatus.h"
-#include "play/PlayStates.h"
-#include "play/StateMachine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/graphics/Texture2D.h"
@@ -15,6 +10,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
+#include "play/MemoryTile.h"
+#include "play/PlayConfig.h"
+#include "play/PlaySessionStatus.h"
+#include "play/PlayStates.h"
+#include "play/StateMachine.h"
 #include "shell/CanvasRootController.h"
 #include "shell/NavigationBar.h"
 #include "shell/Popups.h"

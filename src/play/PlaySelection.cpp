@@ -167,7 +167,8 @@ void PlayController::PoolTileDragged(MemoryTile* tile, Platform::UI::PointerEven
     if (!tile || draggedPoolTile || !r) return;
     if (r->tilePoolScrollRect) r->tilePoolScrollRect->SetEnabled(false);
     SetDraggedPoolTile(tile);
-    Platform::SceneObject* parent = r->selectedTilesDropTarget ? &r->selectedTilesDropTarget->sceneObject() : &r->sceneObject();
+    Platform::SceneObject* parent =
+        r->selectedTilesDropTarget ? &r->selectedTilesDropTarget->sceneObject() : &r->sceneObject();
     const Platform::Vector3 at = tile->transform().position();
     Platform::SceneObject& copy = Platform::Instantiate(tile->sceneObject(), parent);
     copy.SetActive(true);
@@ -224,8 +225,10 @@ void PlayController::RootTilePointerExited(PlayRoot*, MemoryTile* t) { PoolTileE
 
 void PlayController::RefreshCursor() {
     Play::CursorConfig::Reset();
-    if (draggedTileSceneObject) closedHandCursor.Apply();
-    else if (numberOfHoveredTiles > 0) openHandCursor.Apply();
+    if (draggedTileSceneObject)
+        closedHandCursor.Apply();
+    else if (numberOfHoveredTiles > 0)
+        openHandCursor.Apply();
 }
 
 void PlayController::RootSelectedTilePressed(PlayRoot* r, MemoryTile* tile) {

@@ -1,12 +1,12 @@
 #pragma once
 #include <vector>
 
-#include "play/MemoryTile.h"
-#include "play/PlayConfig.h"
-#include "play/PlayMemory.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "play/MemoryTile.h"
+#include "play/PlayConfig.h"
+#include "play/PlayMemory.h"
 #include "shell/CanvasRootController.h"
 
 namespace Tivolanti::UI {
@@ -14,7 +14,8 @@ namespace Tivolanti::UI {
 // The tile selection view: the scrolling pool, the slots, proceed and the difficulty labels.
 class PlayRoot : public CanvasRoot {
 public:
-    Platform::Event<PlayRoot*, MemoryTile*> SelectedTilePressed, PoolTileSelected, TilePointerEntered, TilePointerExited;
+    Platform::Event<PlayRoot*, MemoryTile*> SelectedTilePressed, PoolTileSelected, TilePointerEntered,
+        TilePointerExited;
     Platform::Event<PlayRoot*> ProceedButtonPressed, TransitionFinished;
 
     void PoolTileWasPressed(MemoryTile* tile) {

@@ -23,8 +23,10 @@ void PlayRevealTileState::TilePressed(UI::MemoryTile* tile, PlaySessionStatus* s
                   (tile != status->FirstTile() && !status->SecondTile() && !revealFirstTile);
     if (!reveal) return;
     tile->SetAreCardsFrontFacing(true);
-    if (revealFirstTile) status->SetFirstTile(tile);
-    else status->SetSecondTile(tile);
+    if (revealFirstTile)
+        status->SetFirstTile(tile);
+    else
+        status->SetSecondTile(tile);
     Run(tileRevealed);
 }
 
@@ -32,8 +34,10 @@ void PlayEvaluateState::Evaluate(PlaySessionStatus* status) {
     if (!status) return;
     UI::MemoryTile* a = status->FirstTile();
     UI::MemoryTile* b = status->SecondTile();
-    if (a && b && a->Texture() && a->Texture() == b->Texture()) Run(evaluationSucceeded);
-    else Run(evaluationFailed);
+    if (a && b && a->Texture() && a->Texture() == b->Texture())
+        Run(evaluationSucceeded);
+    else
+        Run(evaluationFailed);
 }
 
 void PlayResetRevealedTilesState::ResetTiles(PlaySessionStatus* status) {

@@ -58,7 +58,10 @@ public:
     Callbacks waited;
 
 protected:
-    void OnEnable() override { elapsed_ = 0; done_ = false; }
+    void OnEnable() override {
+        elapsed_ = 0;
+        done_ = false;
+    }
     void Update() override;
 
 private:

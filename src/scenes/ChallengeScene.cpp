@@ -38,7 +38,8 @@ UI::ChallengeColor& Swatch(SceneObject& page, int index, Color colour, Ref<UI::C
     auto& shell = o.AddComponent<Platform::UI::Image>();
     shell.sprite = CircleSprite();
     shell.color = Color::White();
-    SceneObject& blinkObject = Place(SceneObject::CreateUI("Blink", &o), Center, {0, 0}, {SwatchSize + 18, SwatchSize + 18});
+    SceneObject& blinkObject =
+        Place(SceneObject::CreateUI("Blink", &o), Center, {0, 0}, {SwatchSize + 18, SwatchSize + 18});
     auto& blinkImage = blinkObject.AddComponent<Platform::UI::Image>();
     blinkImage.sprite = CircleSprite();
     blinkImage.color = Hex(0xff7043, 0);
@@ -50,7 +51,8 @@ UI::ChallengeColor& Swatch(SceneObject& page, int index, Color colour, Ref<UI::C
     blink.duration = 0.35f;
     blink.style = Tweens::UITweener::Style::PingPong;
     blink.SetEnabled(false);
-    SceneObject& swatchObject = Place(SceneObject::CreateUI("Swatch", &o), Center, {0, 0}, {SwatchSize - 14, SwatchSize - 14});
+    SceneObject& swatchObject =
+        Place(SceneObject::CreateUI("Swatch", &o), Center, {0, 0}, {SwatchSize - 14, SwatchSize - 14});
     auto& swatch = swatchObject.AddComponent<Platform::UI::Image>();
     swatch.sprite = CircleSprite();
     swatch.color = colour;
@@ -95,12 +97,15 @@ Side BuildSide(SceneObject& content, SceneObject& arena, bool left, SceneObject&
     player.needReverseFieldFilling = !left;
 
     // Colour pages: a window on two stacked pages that slides down to the second.
-    Platform::UI::Image& tray = Card(sideObject, "Colours", CardWhite, edge, {sign * 16, 0}, {104, PageHeight + 20}, 40);
+    Platform::UI::Image& tray =
+        Card(sideObject, "Colours", CardWhite, edge, {sign * 16, 0}, {104, PageHeight + 20}, 40);
     tray.sceneObject().rectTransform()->SetPivot(left ? Vector2{0, 0.5f} : Vector2{1, 0.5f});
     tray.sceneObject().AddComponent<Platform::UI::RectMask2D>();
-    SceneObject& pages = Place(SceneObject::CreateUI("Pages", &tray.sceneObject()), TopCenter, {0, 0}, {104, 2 * PageHeight});
+    SceneObject& pages =
+        Place(SceneObject::CreateUI("Pages", &tray.sceneObject()), TopCenter, {0, 0}, {104, 2 * PageHeight});
     SceneObject& first = Place(SceneObject::CreateUI("First", &pages), TopCenter, {0, 0}, {104, PageHeight});
-    SceneObject& second = Place(SceneObject::CreateUI("Second", &pages), TopCenter, {0, -PageHeight}, {104, PageHeight});
+    SceneObject& second =
+        Place(SceneObject::CreateUI("Second", &pages), TopCenter, {0, -PageHeight}, {104, PageHeight});
     for (int i = 0; i < 3; ++i) player.colorsFirstPage.push_back(&Swatch(first, i, PageOne[i], p));
     for (int i = 0; i < 3; ++i) player.colorsSecondPage.push_back(&Swatch(second, i, PageTwo[i], p));
     auto& slide = pages.AddComponent<Tweens::TweenAnchoredPosition>();
@@ -180,7 +185,8 @@ Side BuildSide(SceneObject& content, SceneObject& arena, bool left, SceneObject&
     pen.capAlphaAnimation = &capFade;
     pen.customSlider = &slider;
     pen.projectile = grainTemplate.GetComponent<UI::ChallengeProjectile>();
-    pen.projectileDirection = left ? UI::ChallengeProjectile::Direction::Right : UI::ChallengeProjectile::Direction::Left;
+    pen.projectileDirection =
+        left ? UI::ChallengeProjectile::Direction::Right : UI::ChallengeProjectile::Direction::Left;
     SceneObject& grains = SceneObject::CreateUI("Grains", &arena);
     grains.rectTransform()->StretchToParent();
     pen.projectilesContainer = &grains;
@@ -198,8 +204,8 @@ Side BuildSide(SceneObject& content, SceneObject& arena, bool left, SceneObject&
 
     // The end message over this side.
     SceneObject& message = Place(SceneObject::CreateUI("EndMessage", &content), Center, {-sign * 320, 250}, {520, 100});
-    auto& messageText = Label(message, "Text", "", 56, Color::White(), TextAnchor::MiddleCenter, Center, {0, 0},
-                              {520, 100}, true);
+    auto& messageText =
+        Label(message, "Text", "", 56, Color::White(), TextAnchor::MiddleCenter, Center, {0, 0}, {520, 100}, true);
     messageText.color = Color(1, 1, 1, 0);
     auto& messageFade = messageText.sceneObject().AddComponent<Tweens::TweenAlpha>();
     messageFade.from = 0;
@@ -243,7 +249,8 @@ void BuildChallengeScene(Scene&) {
     controller.playerTwo = two.player;
 
     // Remaining time along the top, the countdown and the start button in the middle.
-    Platform::UI::Image& bar = Card(content, "MatchTime", Hex(0xffffff, 0.6f), TopCenter, {0, -30}, {420, 26}, 13, false);
+    Platform::UI::Image& bar =
+        Card(content, "MatchTime", Hex(0xffffff, 0.6f), TopCenter, {0, -30}, {420, 26}, 13, false);
     SceneObject& fill = SceneObject::CreateUI("Fill", &bar.sceneObject());
     fill.rectTransform()->StretchToParent();
     auto& fillImage = fill.AddComponent<Platform::UI::Image>();

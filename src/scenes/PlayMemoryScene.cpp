@@ -53,8 +53,8 @@ UI::MemoryTile& MemoryCard(SceneObject& parent, const std::string& name, Vector2
 
     Platform::UI::Image& front = Card(cardObject, "Front", CardWhite, Center, {0, 0}, size, 18);
     front.raycastTarget = false;
-    SceneObject& pic = Place(SceneObject::CreateUI("Picture", &front.sceneObject()), Center, {0, 0},
-                             {size.x - 16, size.y - 16});
+    SceneObject& pic =
+        Place(SceneObject::CreateUI("Picture", &front.sceneObject()), Center, {0, 0}, {size.x - 16, size.y - 16});
     auto& raw = pic.AddComponent<Platform::UI::RawImage>();
     raw.raycastTarget = false;
 
@@ -127,8 +127,7 @@ void BuildPlayMemoryScene(Scene&) {
 
     // The clock: a ring that empties, and the start button on it.
     Platform::UI::Image& clockCard = Card(content, "Clock", CardWhite, Center, {500, -40}, {200, 300}, 30);
-    SceneObject& ring = Place(SceneObject::CreateUI("Time", &clockCard.sceneObject()), TopCenter, {0, -20},
-                              {150, 150});
+    SceneObject& ring = Place(SceneObject::CreateUI("Time", &clockCard.sceneObject()), TopCenter, {0, -20}, {150, 150});
     auto& timeImage = ring.AddComponent<Platform::UI::Image>();
     timeImage.sprite = CircleSprite();
     timeImage.type = Platform::UI::Image::Type::Filled;
@@ -137,11 +136,11 @@ void BuildPlayMemoryScene(Scene&) {
     timeImage.raycastTarget = false;
     root.timerImage = &timeImage;
     Ref<UI::PlayMemoryRoot> r(&root);
-    Platform::UI::Button& start = PillButton(clockCard.sceneObject(), "Start",
-                                             UI::LocalizedOr("PlayMemory.Start", "Start"), Green, BottomCenter,
-                                             {0, 24}, {170, 84}, 32, [r] {
-                                                 if (r) r->OnTimerButtonPressed();
-                                             });
+    Platform::UI::Button& start =
+        PillButton(clockCard.sceneObject(), "Start", UI::LocalizedOr("PlayMemory.Start", "Start"), Green, BottomCenter,
+                   {0, 24}, {170, 84}, 32, [r] {
+                       if (r) r->OnTimerButtonPressed();
+                   });
     root.timerButton = &start;
 
     // The game's status and its turn cycle.
@@ -171,9 +170,9 @@ void BuildPlayMemoryScene(Scene&) {
             if (m && target) m->SetCurrentState(target.Get());
         };
     };
-    Node idle = make("Waiting"), first = make("RevealFirst"), second = make("RevealSecond"), evaluate = make("Evaluate"),
-         keep = make("KeepPair"), check = make("EvaluateGame"), mismatch = make("Mismatch"), down = make("TurnDown"),
-         over = make("Over");
+    Node idle = make("Waiting"), first = make("RevealFirst"), second = make("RevealSecond"),
+         evaluate = make("Evaluate"), keep = make("KeepPair"), check = make("EvaluateGame"),
+         mismatch = make("Mismatch"), down = make("TurnDown"), over = make("Over");
     idle.object->AddComponent<Play::PlayState>();
     over.object->AddComponent<Play::PlayState>();
     machine.defaultState = idle.state;
@@ -181,28 +180,49 @@ void BuildPlayMemoryScene(Scene&) {
 
     auto& revealFirst = first.object->AddComponent<Play::PlayRevealTileState>();
     revealFirst.revealFirstTile = true;
-    revealFirst.tileRevealed = {[ctl] { if (ctl) ctl->PlayFlipSound(); }, go(second)};
+    revealFirst.tileRevealed = {[ctl] {
+                                    if (ctl) ctl->PlayFlipSound();
+                                },
+                                go(second)};
     auto& revealSecond = second.object->AddComponent<Play::PlayRevealTileState>();
     revealSecond.revealFirstTile = false;
-    revealSecond.tileRevealed = {[ctl] { if (ctl) ctl->PlayFlipSound(); }, go(evaluate)};
+    revealSecond.tileRevealed = {[ctl] {
+                                     if (ctl) ctl->PlayFlipSound();
+                                 },
+                                 go(evaluate)};
 
     auto& evaluation = evaluate.object->AddComponent<Play::PlayEvaluateState>();
     Ref<Play::PlayEvaluateState> ev(&evaluation);
-    evaluate.state->startEventDelegates = {[ev, s] { if (ev) ev->Evaluate(s.Get()); }};
-    evaluation.evaluationSucceeded = {[ctl] { if (ctl) ctl->PlayMatchSound(); }, go(keep)};
+    evaluate.state->startEventDelegates = {[ev, s] {
+        if (ev) ev->Evaluate(s.Get());
+    }};
+    evaluation.evaluationSucceeded = {[ctl] {
+                                          if (ctl) ctl->PlayMatchSound();
+                                      },
+                                      go(keep)};
     evaluation.evaluationFailed = {go(mismatch)};
 
     auto& keepPair = keep.object->AddComponent<Play::PlayResetRevealedTilesState>();
     keepPair.areRevealedTilesFrontFacing = true;
     Ref<Play::PlayResetRevealedTilesState> kp(&keepPair);
-    keep.state->startEventDelegates = {[kp, s] { if (kp) kp->ResetTiles(s.Get()); }, go(check)};
+    keep.state->startEventDelegates = {[kp, s] {
+                                           if (kp) kp->ResetTiles(s.Get());
+                                       },
+                                       go(check)};
 
     auto& gameCheck = check.object->AddComponent<Play::PlayEvaluateGameState>();
     Ref<Play::PlayEvaluateGameState> gc(&gameCheck);
-    check.state->startEventDelegates = {[gc, s] { if (gc) gc->EvaluateGame(s.Get()); }};
+    check.state->startEventDelegates = {[gc, s] {
+        if (gc) gc->EvaluateGame(s.Get());
+    }};
     gameCheck.gameWillContinue = {go(first)};
-    gameCheck.gameSucceeded = {[s] { if (s) s->StopTickingTime(); },
-                               [ctl] { if (ctl) ctl->OpenVictoryAlertPopup(); }, go(over)};
+    gameCheck.gameSucceeded = {[s] {
+                                   if (s) s->StopTickingTime();
+                               },
+                               [ctl] {
+                                   if (ctl) ctl->OpenVictoryAlertPopup();
+                               },
+                               go(over)};
 
     auto& wait = mismatch.object->AddComponent<Play::PlayWaitState>();
     wait.wait = 0.8f;
@@ -210,9 +230,15 @@ void BuildPlayMemoryScene(Scene&) {
     auto& turnDown = down.object->AddComponent<Play::PlayResetRevealedTilesState>();
     turnDown.areRevealedTilesFrontFacing = false;
     Ref<Play::PlayResetRevealedTilesState> td(&turnDown);
-    down.state->startEventDelegates = {[td, s] { if (td) td->ResetTiles(s.Get()); }, go(first)};
+    down.state->startEventDelegates = {[td, s] {
+                                           if (td) td->ResetTiles(s.Get());
+                                       },
+                                       go(first)};
 
-    status.timeLimitReached = {[ctl] { if (ctl) ctl->OpenDefeatAlertPopup(); }, go(over)};
+    status.timeLimitReached = {[ctl] {
+                                   if (ctl) ctl->OpenDefeatAlertPopup();
+                               },
+                               go(over)};
 
     NavigationBarOptions options;
     options.backScene = Application::SceneCategory::Play;
@@ -221,7 +247,8 @@ void BuildPlayMemoryScene(Scene&) {
     auto& bar = NavigationBar(options);
     controller.navigationBarController = &bar;
     if (SceneObject* t = Templates::Find(AlertPopupTemplate))
-        if (SceneObject* popup = t->Child(0)) controller.alertPopupTemplate = popup->GetComponent<UI::AlertPopupController>();
+        if (SceneObject* popup = t->Child(0))
+            controller.alertPopupTemplate = popup->GetComponent<UI::AlertPopupController>();
     if (auto* barRoot = bar.Root()) root.popupRoot = barRoot->popupContainerTransform.Get();
 }
 

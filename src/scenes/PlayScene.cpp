@@ -40,8 +40,8 @@ void BuildPlayScene(Scene&) {
     root.selectedTilesDropTarget = tray.sceneObject().rectTransform();
     for (int i = 0; i < Slots; ++i) {
         const Vector2 at{-400.0f + 160.0f * float(i), 0};
-        Platform::UI::Image& empty = Card(tray.sceneObject(), "Empty" + std::to_string(i + 1), Hex(0xede7f6), Center,
-                                          at, SlotSize, 18, false);
+        Platform::UI::Image& empty =
+            Card(tray.sceneObject(), "Empty" + std::to_string(i + 1), Hex(0xede7f6), Center, at, SlotSize, 18, false);
         empty.raycastTarget = false;
         UI::MemoryTile& slot = MemoryCard(tray.sceneObject(), "Slot" + std::to_string(i + 1), SlotSize);
         slot.sceneObject().rectTransform()->SetAnchoredPosition(at);
@@ -83,7 +83,8 @@ void BuildPlayScene(Scene&) {
 
     // The pool: a row of tiles that scrolls sideways.
     Platform::UI::Image& poolCard = Card(content, "Pool", Hex(0xffffff, 0.7f), BottomCenter, {0, 60}, {1200, 210}, 30);
-    SceneObject& viewport = Place(SceneObject::CreateUI("Viewport", &poolCard.sceneObject()), Center, {0, 0}, {1170, 200});
+    SceneObject& viewport =
+        Place(SceneObject::CreateUI("Viewport", &poolCard.sceneObject()), Center, {0, 0}, {1170, 200});
     viewport.AddComponent<Platform::UI::RectMask2D>();
     auto& viewportImage = viewport.AddComponent<Platform::UI::Image>();
     viewportImage.color = Color(1, 1, 1, 0);

@@ -1,9 +1,9 @@
 #include <map>
 #include <set>
 
+#include "platform/ui/Text.h"
 #include "play/PlayMemory.h"
 #include "play/PlayTestSupport.h"
-#include "platform/ui/Text.h"
 
 using namespace Platform;
 using namespace Tivolanti;
@@ -15,9 +15,8 @@ namespace {
 
 TEST(PlayConfigTest, BoardSetupLookup) {
     PlayConfig config;
-    config.validBoardSetups = {{3, DifficultyCategory::Easy, 3},
-                               {4, DifficultyCategory::Average, 4},
-                               {6, DifficultyCategory::Hard, 4}};
+    config.validBoardSetups = {
+        {3, DifficultyCategory::Easy, 3}, {4, DifficultyCategory::Average, 4}, {6, DifficultyCategory::Hard, 4}};
     struct Case {
         int tiles;
         bool exact;
@@ -66,7 +65,9 @@ TEST(PlaySessionStatusTest, TheTimeLimitFiresOnceAndStoppingKeepsTheElapsedTime)
 
 class MemoryBoardTest : public PlayTest::PlayFixture {
 protected:
-    Tivolanti::UI::PlayMemoryController* Controller() { return SceneObject::FindObjectOfType<Tivolanti::UI::PlayMemoryController>(); }
+    Tivolanti::UI::PlayMemoryController* Controller() {
+        return SceneObject::FindObjectOfType<Tivolanti::UI::PlayMemoryController>();
+    }
     std::vector<Tivolanti::UI::MemoryTile*> Dealt() {
         std::vector<Tivolanti::UI::MemoryTile*> out;
         for (auto& t : Controller()->Root()->tiles)
@@ -124,7 +125,7 @@ TEST_F(MemoryBoardTest, TheTileAlbumGivesThePoolAndThreeTilesDealSixCardsEachTwi
     std::set<Drawing*> firsts;
     for (uint32_t seed = 1; seed < 12; ++seed) {
         Play::SeedPlayRandom(seed);
-        ASSERT_TRUE(Load("PlayMemory")) ;
+        ASSERT_TRUE(Load("PlayMemory"));
         StepSeconds(0.05f);
         firsts.insert(Dealt()[0]->Texture());
     }

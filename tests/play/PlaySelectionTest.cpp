@@ -1,8 +1,8 @@
-#include "play/PlaySelection.h"
-#include "play/PlayTestSupport.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Transform.h"
 #include "platform/storage/PreferenceStore.h"
+#include "play/PlaySelection.h"
+#include "play/PlayTestSupport.h"
 
 using namespace Platform;
 using namespace Tivolanti;
