@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "catalogue/AlbumCoordinator.h"
 #include "catalogue/Drawing.h"
@@ -80,7 +81,10 @@ void DrawingRootController::SetupSandPenAndPicker() {
     SandPenController* pen = CurrentSandPen();
     if (ImageRegionPicker* p = picker.Get()) p->SetEnabled(!pen);
     if (TexturePaintInfluenceActor* s = sandPen.Get()) {
-        s->sceneObject().SetActive(pen != nullptr);
+        // The brush stays registered with the surfaces (a brush activated at
+        // the pick would miss the first frames of the stroke); it only adds
+        // colour while a pen is chosen.
+        s->colorDetails.addColor = pen != nullptr;
         if (pen) s->colorDetails.colorValue = pen->GetColor();
     }
     if (!pen) ClearDirtySand();

@@ -120,6 +120,10 @@ void BuildDrawingScene(Scene&) {
     }
     if (!picture || picture->width() * lineArt->height() != picture->height() * lineArt->width()) picture = lineArt;
 
+    // First of the scene's roots, so that when the program ends it is torn
+    // down (and saves) while the surfaces and the project are still whole.
+    SceneObject& controls = SceneObject::Create("DrawingControls");
+
     SceneObject& cameraObject = SceneObject::Create("Main Camera");
     cameraObject.SetTag("MainCamera");
     cameraObject.transform().SetPosition({0, 20, 0});
@@ -187,7 +191,7 @@ void BuildDrawingScene(Scene&) {
     sticky.filler = &peeled;
 
     MakeQuad("Lines", &drawingObject, w, h, 0.03f, MakeMaterial("DrawingScene/LineMultiply", picture), 4);
-    SceneObject& suggestion = MakeQuad("Suggestion", &drawingObject, w, h, 0.04f,
+    SceneObject& suggestion = MakeQuad("SuggestionOverlay", &drawingObject, w, h, 0.04f,
                                        MakeMaterial("UI/Default", nullptr, Color(1, 1, 1, 0.85f)), 5);
     suggestion.GetComponent<MeshRenderer>()->SetEnabled(false);
 
@@ -213,7 +217,6 @@ void BuildDrawingScene(Scene&) {
         if (ProjectUndoController* own = projects->UndoController()) own->serializedSurfaceCount = undo.SurfaceCount();
 
     // Controls.
-    SceneObject& controls = SceneObject::Create("DrawingControls");
     auto& root = controls.AddComponent<DrawingRootController>();
     root.camera = &camera;
     root.texturePaint = &surface;
@@ -242,7 +245,7 @@ void BuildDrawingScene(Scene&) {
     for (const PenValue& p : PenColors) specs.push_back({p.category, p.color});
     SceneObject& penList = SceneObject::Create("SandPens");
     for (const PenSpec& s : specs) {
-        auto& controller = SceneObject::Create(SandPenController::ColorCategoryName(s.category), &penList)
+        auto& controller = SceneObject::Create(std::string(SandPenController::ColorCategoryName(s.category)) + "Sand", &penList)
                                .AddComponent<SandPenController>();
         controller.colorCategory = s.category;
         controller.color = s.color;
