@@ -25,7 +25,11 @@
 #include "platform/scene/SceneObject.h"
 #include "projects/ProjectCoordinator.h"
 #include "projects/ProjectUndoController.h"
+#include "platform/storage/PreferenceStore.h"
+#include "regions/ImageRegionFiller.h"
 #include "regions/ImageRegionPicker.h"
+#include "regions/ImageRegionProcessor.h"
+#include "scenes/DrawingHint.h"
 
 using namespace Platform;
 using namespace Tivolanti::Drawings;
@@ -70,6 +74,9 @@ void DrawingRootController::DeserializeProject() {
     restored = true;
     drawingModifiedSinceLastSave = false;
     SetupUndoButtons();
+    // The first visit ever shows how it works.
+    if (!PlayerPrefs::GetInt(DrawingHintAnimator::ShownPrefsKey, 0) && undo && !undo->CanUndo() && ShowHint())
+        PlayerPrefs::SetInt(DrawingHintAnimator::ShownPrefsKey, 1);
     Events::Notify(DrawingDeserialized, this);
     if (Mervanta::Utilities::NotificationCenter::DefaultCenterCreated()) {
         Mervanta::Utilities::Notification n(this, DrawingDeserializedNotificationName);
@@ -212,6 +219,7 @@ void DrawingRootController::PressAt(Vector2 screen) {
     Camera* cam = camera.Get();
     RaycastHit hit;
     pressOnButton = false;
+    if (DrawingHintAnimator* h = hint.Get()) h->Hide();
     if (!cam || !Physics::Raycast(cam->ScreenPointToRay(screen), hit)) return;
     if (SavedPopupOpen()) {
         // The popup covers the drawing: a tap closes it and does nothing else.
@@ -263,8 +271,67 @@ void DrawingRootController::StampAt(Vector3 at) {
         if (s) s->StampNow();
 }
 
-void DrawingRootController::BeginStroke(Vector3 at) {
+Vector3 DrawingRootController::WorldOfTextureCoordinate(Vector2 uv) const {
+    TexturePaintScript* s = texturePaint.Get();
+    if (!s) return {0, 0, 0};
+    const Vector3 size = s->myBoundsSize / s->transform().lossyScale();
+    return s->transform().TransformPoint({(0.5f - uv.x) * size.x, 0, (0.5f - uv.y) * size.z});
+}
+
+bool DrawingRootController::Peeled(Vector2 uv) const {
+    ImageRegionPicker* p = picker.Get();
+    ImageRegionFiller* f = p ? p->filler.Get() : nullptr;
+    if (!f) return true;
+    const Vector2Int px = p->PixelAtTextureCoordinate(uv);
+    return f->IsRegionFilled(px.x, px.y);
+}
+
+bool DrawingRootController::ShowHint() {
+    DrawingHintAnimator* h = hint.Get();
+    ImageRegionPicker* p = picker.Get();
+    ImageRegionProcessor* processor = p ? p->processor.Get() : nullptr;
+    ImageRegionFiller* f = p ? p->filler.Get() : nullptr;
+    if (!h || !processor || !f || !processor->Image()) return false;
+    const auto labels = processor->PixelRegions();
+    const auto sizes = processor->RegionSizes();
+    const int w = processor->Image()->width(), hgt = processor->Image()->height();
+    if (labels.size() < size_t(w) * size_t(hgt)) return false;
+    // The largest covered region that is not the paper around the drawing.
+    const int outside = labels[0];
+    int best = 0;
+    for (int r = 1; r < int(sizes.size()); ++r)
+        if (r != outside && !f->IsRegionFilled(r) && (best == 0 || sizes[size_t(r)] > sizes[size_t(best)])) best = r;
+    if (best == 0) return false;
+    double sx = 0, sy = 0;
+    long n = 0;
+    for (int y = 0; y < hgt; y += 2)
+        for (int x = 0; x < w; x += 2)
+            if (labels[size_t(y) * size_t(w) + size_t(x)] == best) sx += x, sy += y, ++n;
+    if (n == 0) return false;
+    // The region's pixel nearest its centre (a bent region's centre may lie outside it).
+    const double cx = sx / double(n), cy = sy / double(n);
+    int bx = 0, by = 0;
+    double bd = -1;
+    for (int y = 0; y < hgt; y += 2)
+        for (int x = 0; x < w; x += 2)
+            if (labels[size_t(y) * size_t(w) + size_t(x)] == best) {
+                const double d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                if (bd < 0 || d < bd) bd = d, bx = x, by = y;
+            }
+    const Vector3 region = WorldOfTextureCoordinate({(bx + 0.5f) / float(w), (by + 0.5f) / float(hgt)});
+    Vector3 peelerAt = region, penAt = region;
+    for (size_t i = 0; i < pens.size() && i < penTransforms.size(); ++i) {
+        if (!pens[i] || !penTransforms[i]) continue;
+        if (pens[i]->Category() == Category::None) peelerAt = penTransforms[i]->position();
+        if (pens[i]->Category() == Category::Red) penAt = penTransforms[i]->position();
+    }
+    h->Play(region, peelerAt, penAt);
+    return true;
+}
+
+void DrawingRootController::BeginStroke(Vector3 at, Vector2 uv) {
     stroking = true;
+    strokeTouchedPeeled = Peeled(uv);
     ++numberOfProjectsUpdating;
     ++strokeCount;
     thereIsSand = true;
@@ -279,7 +346,8 @@ void DrawingRootController::BeginStroke(Vector3 at) {
 // Stamps at even steps along the path since the last stamp, so that a fast
 // stroke leaves the same unbroken trail as a slow one; a pen held still
 // pours again after each paint delay.
-void DrawingRootController::ContinueStroke(Vector3 at, float dt) {
+void DrawingRootController::ContinueStroke(Vector3 at, Vector2 uv, float dt) {
+    if (!strokeTouchedPeeled) strokeTouchedPeeled = Peeled(uv);
     const float size = std::max(0.05f, currentSandPenSize);
     const float spacing = size * StampSpacing;
     const Vector3 from = lastStamp;
@@ -310,6 +378,8 @@ void DrawingRootController::EndStroke() {
     if (ProjectUndoController* u = undoController.Get()) u->EndPaintingStroke();
     if (AudioSource* a = sandAudio.Get()) a->Stop();
     SetupUndoButtons();
+    // Sand poured only over the film stuck nowhere: show again what to do.
+    if (!strokeTouchedPeeled && !leaving) ShowHint();
 }
 
 void DrawingRootController::Update() {
@@ -365,10 +435,10 @@ void DrawingRootController::LateUpdate() {
     const bool over = SurfacePoint(pointer, world, uv);
     if (!stroking) {
         // Pouring starts where the finger enters the drawing.
-        if (over) BeginStroke(world);
+        if (over) BeginStroke(world, uv);
         return;
     }
-    if (over) ContinueStroke(world, Time::deltaTime());
+    if (over) ContinueStroke(world, uv, Time::deltaTime());
 }
 
 void DrawingRootController::OnDestroy() {

@@ -76,6 +76,10 @@ public:
     // Saves (without the popup) and opens the scene; the main menu for home.
     void LeaveTo(const std::string& sceneName);
     void SetupUndoButtons();
+    // The wordless hint over the largest covered region; false when every region is peeled.
+    bool ShowHint();
+    // World point of a texture coordinate of the drawing.
+    Platform::Vector3 WorldOfTextureCoordinate(Platform::Vector2 uv) const;
 
     // Scene values.
     Platform::Ref<Platform::Camera> camera;
@@ -96,6 +100,7 @@ public:
     std::vector<Platform::Ref<Platform::Transform>> penTransforms;  // same order as pens
     Platform::Ref<Platform::SceneObject> undoButton, redoButton;
     Platform::Ref<Platform::MeshRenderer> suggestionRenderer;
+    Platform::Ref<class DrawingHintAnimator> hint;
     Platform::Ref<Platform::SceneObject> savedPopup;
     Platform::Ref<Platform::AudioSource> audio;      // one-shot sounds
     Platform::Ref<Platform::AudioSource> sandAudio;  // the pouring loop
@@ -116,8 +121,9 @@ protected:
 private:
     void PressAt(Platform::Vector2 screen);
     bool SurfacePoint(Platform::Vector2 screen, Platform::Vector3& world, Platform::Vector2& uv) const;
-    void BeginStroke(Platform::Vector3 at);
-    void ContinueStroke(Platform::Vector3 at, float dt);
+    void BeginStroke(Platform::Vector3 at, Platform::Vector2 uv);
+    void ContinueStroke(Platform::Vector3 at, Platform::Vector2 uv, float dt);
+    bool Peeled(Platform::Vector2 uv) const;
     void EndStroke();
     void StampAt(Platform::Vector3 at);
     void StepAdded(Drawings::ProjectUndoController*);
@@ -126,6 +132,7 @@ private:
     bool leaving = false;
     bool pressOnButton = false;  // the press began on a button: no pouring until release
     bool stroking = false;
+    bool strokeTouchedPeeled = false;
     Platform::Vector3 lastStamp{0, 0, 0};
     float carry = 0, idleStampTime = 0;
     int numberOfProjectsUpdating = 0;

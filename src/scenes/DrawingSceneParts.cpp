@@ -21,6 +21,7 @@
 #include "projects/ProjectTextureRenderer.h"
 #include "projects/ProjectUndoController.h"
 #include "regions/ImageRegionFiller.h"
+#include "scenes/DrawingHint.h"
 #include "scenes/DrawingRootController.h"
 
 using namespace Platform;
@@ -186,6 +187,43 @@ SceneObject& Button(DrawingRootController& root, const char* name, Texture2D* ic
     return o;
 }
 
+// A pointing finger, fingertip at the bottom centre: a rounded finger over
+// the curled hand, white with a dark outline so it reads over any colour.
+Texture2D* FingerTexture() {
+    constexpr int W = 96, H = 128;
+    auto* t = AssetRegistry::Create<Texture2D>(W, H, "HintFinger");
+    auto inside = [](float x, float y, float grow) {
+        // Finger: a capsule from (48, 14) up to (48, 70), radius 13.
+        const float fy = std::clamp(y, 14.0f, 70.0f);
+        const bool finger = std::hypot(x - 48, y - fy) < 13 + grow;
+        // Hand: a rounded box below the knuckles.
+        const float hx = std::clamp(x, 26.0f, 74.0f), hy = std::clamp(y, 70.0f, 108.0f);
+        const bool palm = std::hypot(x - hx, y - hy) < 14 + grow;
+        return finger || palm;
+    };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const float fx = x + 0.5f, fy = float(H - 1 - y) + 0.5f;  // row 0 is the bottom
+            const Color c = inside(fx, float(H) - fy, 0) ? Color(1, 0.96f, 0.9f, 1)
+                            : inside(fx, float(H) - fy, 3) ? Color(0.2f, 0.18f, 0.25f, 1)
+                                                          : Color::Clear();
+            t->SetPixel(x, y, c);
+        }
+    t->Apply();
+    return t;
+}
+
+Texture2D* RingTexture() {
+    auto* t = AssetRegistry::Create<Texture2D>(64, 64, "HintRing");
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float d = std::hypot(x + 0.5f - 32, y + 0.5f - 32);
+            t->SetPixel(x, y, d > 24 && d < 30 ? Color(1, 1, 1, 0.9f) : Color::Clear());
+        }
+    t->Apply();
+    return t;
+}
+
 }  // namespace
 
 void BuildControls(DrawingRootController& root, const Layout& l, const std::vector<PenSpec>& pens) {
@@ -261,6 +299,17 @@ void BuildControls(DrawingRootController& root, const Layout& l, const std::vect
     MakeQuad("Picture", &popup, 1.8f, 1.8f, 0.01f, MakeMaterial("UI/Default", Icon("ui/buttons/confirm", blue)), 21);
     popup.SetActive(false);
     root.savedPopup = &popup;
+
+    // The hint's finger and the ring of its taps, over everything.
+    SceneObject& hintObject = SceneObject::Create("Hint");
+    auto& hint = hintObject.AddComponent<DrawingHintAnimator>();
+    SceneObject& finger = MakeQuad("HintFinger", nullptr, 0.9f, 1.2f, 0.3f, MakeMaterial("UI/Default", FingerTexture()), 30);
+    SceneObject& tapRing = MakeQuad("HintTap", nullptr, 1.0f, 1.0f, 0.29f, MakeMaterial("UI/Default", RingTexture()), 29);
+    finger.SetActive(false);
+    tapRing.SetActive(false);
+    hint.hand = &finger;
+    hint.tapRing = &tapRing;
+    root.hint = &hint;
 }
 
 }  // namespace Tivolanti::Scenes::DrawingParts

@@ -20,11 +20,13 @@
 #include "projects/SandFillLevelsSerializer.h"
 #include "regions/ImageRegionFiller.h"
 #include "regions/ImageRegionProcessor.h"
+#include "scenes/DrawingHint.h"
 #include "scenes/DrawingRootController.h"
 #include "scenes/DrawingScene.h"
 
 using namespace Platform;
 using namespace Tivolanti::Drawings;
+using Tivolanti::Scenes::DrawingHintAnimator;
 using Tivolanti::Scenes::DrawingRootController;
 using Category = SandPenController::ColorCategory;
 
@@ -182,6 +184,34 @@ TEST_F(DrawingSceneTest, PeelPourUndoRedoWithTheButtonsSaveAndResumeToTheSamePix
     EXPECT_TRUE(Live() == blank);
     Press("Redo");
     EXPECT_TRUE(Live() == painted);
+}
+
+TEST_F(DrawingSceneTest, TheHintPlaysOnTheFirstVisitAndAfterAScribbleOverTheFilm) {
+    DrawingHintAnimator* hint = root->hint.Get();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->Playing()) << "the first visit";
+    const Pixels blank = Live();
+    StepSeconds(DrawingHintAnimator::Duration * float(hint->loops) + 0.1f);
+    EXPECT_FALSE(hint->Playing());
+    EXPECT_TRUE(Live() == blank) << "the hint only shows; it paints and peels nothing";
+
+    // Not on the next visit.
+    RestartEngine();
+    Open();
+    EXPECT_FALSE(root->hint->Playing());
+    // A scribble over covered paper brings it back; a touch hides it.
+    Press("Red");
+    input->Drag({ScreenOf({0.2f, 0.5f}), ScreenOf({0.8f, 0.5f})}, 20);
+    EXPECT_TRUE(root->hint->Playing());
+    EXPECT_EQ(root->hint->TimesShown(), 1);
+    Press("None");
+    EXPECT_FALSE(root->hint->Playing());
+    // After a peel, a stroke that reaches the peeled region shows nothing.
+    const Vector2 p = InnerPoints(1).at(0);
+    input->Tap(ScreenOf(p));
+    Press("Red");
+    input->Drag({ScreenOf({0.1f, p.y}), ScreenOf({0.9f, p.y})}, 20);
+    EXPECT_FALSE(root->hint->Playing());
 }
 
 TEST_F(DrawingSceneTest, TouchesBeforeThePaintingIsRestoredAreIgnored) {
