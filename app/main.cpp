@@ -8,6 +8,7 @@
 #include "scenes/DemoScene.h"
 #include "scenes/PaintDemoScene.h"
 #include "scenes/DrawingScene.h"
+#include "scenes/SharingHub.h"
 #include "scenes/ShellScenes.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         Tivolanti::Scenes::RegisterDemoScene();
         Tivolanti::Scenes::RegisterPaintDemoScene();
         Tivolanti::Scenes::RegisterDrawingScene();
+        Tivolanti::Scenes::RegisterSharingHubScene();
         Tivolanti::Scenes::RegisterShellScenes();
     };
     if (!app.Boot(registerScenes, Tivolanti::Scenes::StartSceneName)) return 1;

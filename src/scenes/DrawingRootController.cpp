@@ -189,10 +189,13 @@ void DrawingRootController::LeaveTo(const std::string& sceneName) {
     if (leaving) return;
     leaving = true;
     Save(true);
-    if (SceneManager::HasScene(sceneName))
-        SceneManager::LoadSceneAsync(sceneName);
-    else if (Engine* e = Engine::Current())
-        e->RequestQuit();
+    // A button never ends the program: without its screen the child stays here.
+    if (!SceneManager::HasScene(sceneName)) {
+        LogError("Drawing scene: there is no scene '" + sceneName + "' to open");
+        leaving = false;
+        return;
+    }
+    SceneManager::LoadSceneAsync(sceneName);
 }
 
 void DrawingRootController::SetupUndoButtons() {
@@ -235,6 +238,7 @@ void DrawingRootController::PressAt(Vector2 screen) {
             case Action::Undo: Undo(); break;
             case Action::Redo: Redo(); break;
             case Action::Save: Save(false); break;
+            case Action::Share: LeaveTo(shareSceneName); break;
             case Action::Suggestion: NextSuggestion(); break;
             case Action::ThinPen: PenSizeButtonPressed(thinPenSize, true); break;
             case Action::ThickPen: PenSizeButtonPressed(normalPenSize, false); break;

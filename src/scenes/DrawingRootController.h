@@ -39,7 +39,7 @@ public:
     // Stamps along a stroke, in brush sizes; close enough that a fast stroke looks like a slow one.
     static constexpr float StampSpacing = 0.25f;
 
-    enum class Action { None, Home, Undo, Redo, Save, Suggestion, ThinPen, ThickPen, Pen, SavedPopup };
+    enum class Action { None, Home, Undo, Redo, Save, Share, Suggestion, ThinPen, ThickPen, Pen, SavedPopup };
     struct Button {
         Platform::Ref<Platform::Collider> collider;
         Action action = Action::None;
@@ -106,6 +106,7 @@ public:
     Platform::Ref<Platform::AudioSource> sandAudio;  // the pouring loop
     Platform::Ref<Platform::AudioClip> peelClip, penPickClip, saveClip;
     std::string homeSceneName = "MainMenu";
+    std::string shareSceneName = "SharingHub";
     float normalPaintDelay = 0.066f;
     float thinPaintDelay = 0.133f;
     float normalPenSize = 0.5f;

@@ -46,6 +46,7 @@
 #include "regions/SandTextureEffectGenerator.h"
 #include "scenes/DrawingRootController.h"
 #include "scenes/DrawingSceneParts.h"
+#include "shell/MusicController.h"
 
 using namespace Platform;
 using namespace Tivolanti::Drawings;
@@ -282,6 +283,10 @@ void BuildDrawingScene(Scene&) {
     const bool thin = levels && levels->PenIsThinned();
     root.PenSizeButtonPressed(storedSize > 0 ? storedSize : (thin ? root.thinPenSize : root.normalPenSize), thin);
     root.SetupSandPenAndPicker();
+
+    // The game's music (the child's choice of track) plays here too, also
+    // when the program starts on this screen.
+    Audio::MusicController::DefaultController();
 }
 
 void RegisterDrawingScene() { SceneManager::RegisterScene(DrawingSceneName, BuildDrawingScene); }

@@ -33,7 +33,7 @@ Layout LayoutFor(float aspect, int imageWidth, int imageHeight) {
     Layout l;
     l.halfWidth = ViewHalfHeight * aspect;
     const float usable = 2 * (ViewHalfHeight - Margin);
-    l.rowStep = std::min(1.45f, usable / 7);
+    l.rowStep = std::min(1.45f, usable / 8);
     l.penStep = std::min(1.35f, usable / 7);
     l.leftX = -l.halfWidth + Margin + ButtonSize / 2;
     l.penX1 = l.halfWidth - Margin - PenButtonSize / 2;
@@ -260,6 +260,7 @@ void BuildControls(DrawingRootController& root, const Layout& l, const std::vect
         Button(root, s.name, SolidDisc(ink, s.inner), ButtonSize, at, s.action);
     }
     Button(root, "Save", Icon("ui/buttons/save", blue), ButtonSize, row(6), Action::Save);
+    Button(root, "Share", Icon("ui/buttons/share", blue), ButtonSize, row(7), Action::Share);
 
     // The pens, in two columns; a white ring marks the current one.
     SceneObject& ring = MakeQuad("SelectedPen", nullptr, PenButtonSize * 1.3f, PenButtonSize * 1.3f, 0.09f,
