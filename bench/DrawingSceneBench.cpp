@@ -29,6 +29,9 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "scenes/DrawingScene.h"
+#include "scenes/SharingHub.h"
+#include "platform/core/Assets.h"
+#include "platform/storage/File.h"
 #include "scenes/PaintDemoScene.h"
 
 using namespace Platform;
@@ -203,6 +206,46 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK_CAPTURE(BM_Scene, DrawingPour, Mode::DrawingPour)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Scene, PaintDemoPour, Mode::PaintDemoPour)->Apply(Sizes);
+
+// The share picture: a 1024 x 720 painting, its line art and a frame
+// composed on one core, encoded as JPEG and written to a file.
+void BM_ShareRender(benchmark::State& state) {
+    RenderThreads::SetCount(1);
+    Engine engine;
+    auto texture = [](int w, int h, uint32_t seed) {
+        auto* t = AssetRegistry::Create<Texture2D>(w, h, "BenchTexture");
+        std::vector<Color32> px(size_t(w) * size_t(h));
+        for (size_t i = 0; i < px.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            px[i] = Color32{uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8), uint8_t((seed >> 4) & 0xff)};
+        }
+        t->SetPixels32(px);
+        t->Apply();
+        return t;
+    };
+    Texture2D* painting = texture(1024, 1024, 1);
+    Texture2D* lines = texture(1024, 720, 2);
+    Texture2D* frame = texture(1024, 720, 3);
+    char pattern[] = "/tmp/tivolanti-sharebench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const std::string path = std::string(pattern) + "/project_0_sharing.jpg";
+    size_t bytes = 0;
+    for (auto _ : state) {
+        Texture2D* out = Tivolanti::Scenes::SharingTextureRenderer::Render(1024, 720, painting, lines, frame);
+        const auto jpeg = out->EncodeToJPG(90);
+        bytes = jpeg.size();
+        if (!File::WriteAllBytes(path, jpeg)) state.SkipWithError("cannot write the picture");
+        AssetRegistry::Delete(out);
+    }
+    state.counters["jpeg KiB"] = double(bytes) / 1024.0;
+    std::error_code ec;
+    std::filesystem::remove_all(pattern, ec);
+    RenderThreads::SetCount(0);
+}
+BENCHMARK(BM_ShareRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 

@@ -41,26 +41,57 @@ Texture2D* SharingTextureRenderer::Render(int drawingWidth, int drawingHeight, c
     if (drawingWidth <= 0 || drawingHeight <= 0) return nullptr;
     const auto [w, h] = SizeFor(drawingWidth, drawingHeight);
     const bool turnFrame = frame && (frame->width() > frame->height()) != (w > h);
-    auto* out = AssetRegistry::Create<Texture2D>(w, h, "SharingPicture");
+    // Nearest pixel of each input for every output column and row (a frame
+    // turned a quarter swaps them), so the loop below only reads and blends.
+    struct Source {
+        const Color32* pixels = nullptr;
+        int width = 0;
+        std::vector<int> column, row;
+    };
+    auto source = [&](const Texture2D* t, bool turned) {
+        Source s;
+        if (!t || t->width() <= 0 || t->height() <= 0) return s;
+        s.pixels = t->GetPixels32().data();
+        s.width = t->width();
+        const int cols = turned ? t->height() : t->width(), rows = turned ? t->width() : t->height();
+        s.column.resize(size_t(w));
+        s.row.resize(size_t(h));
+        for (int x = 0; x < w; ++x) s.column[size_t(x)] = std::min(cols - 1, int((x + 0.5f) * float(cols) / float(w)));
+        for (int y = 0; y < h; ++y) s.row[size_t(y)] = std::min(rows - 1, int((y + 0.5f) * float(rows) / float(h)));
+        return s;
+    };
+    const Source paint = source(painting, false), line = source(lines, false), edge = source(frame, turnFrame);
+    const int frameHeight = frame ? frame->height() : 0;
     std::vector<Color32> pixels(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const float u = (x + 0.5f) / float(w), v = (y + 0.5f) / float(h);
-            Color c = painting ? painting->GetPixelBilinear(u, v) : Color(1, 1, 1, 1);
-            // The painting over white paper.
-            c = Color(c.r * c.a + (1 - c.a), c.g * c.a + (1 - c.a), c.b * c.a + (1 - c.a), 1);
-            if (lines) {
-                const Color l = lines->GetPixelBilinear(u, v);
-                const float k = l.a;
-                c = Color(c.r * (1 - k + k * l.r), c.g * (1 - k + k * l.g), c.b * (1 - k + k * l.b), 1);
+            int r = 255, g = 255, b = 255;
+            if (paint.pixels) {
+                // The painting over white paper.
+                const Color32 c = paint.pixels[size_t(paint.row[size_t(y)]) * size_t(paint.width) + size_t(paint.column[size_t(x)])];
+                r = (c.r * c.a + 255 * (255 - c.a)) / 255;
+                g = (c.g * c.a + 255 * (255 - c.a)) / 255;
+                b = (c.b * c.a + 255 * (255 - c.a)) / 255;
             }
-            if (frame) {
-                // A landscape frame turned a quarter for a portrait picture.
-                const Color f = turnFrame ? frame->GetPixelBilinear(v, 1 - u) : frame->GetPixelBilinear(u, v);
-                c = Color(c.r * (1 - f.a) + f.r * f.a, c.g * (1 - f.a) + f.g * f.a, c.b * (1 - f.a) + f.b * f.a, 1);
+            if (line.pixels) {
+                // Lines multiplied over it.
+                const Color32 l = line.pixels[size_t(line.row[size_t(y)]) * size_t(line.width) + size_t(line.column[size_t(x)])];
+                r = r * (255 * 255 - l.a * (255 - l.r)) / (255 * 255);
+                g = g * (255 * 255 - l.a * (255 - l.g)) / (255 * 255);
+                b = b * (255 * 255 - l.a * (255 - l.b)) / (255 * 255);
             }
-            pixels[size_t(y) * size_t(w) + size_t(x)] = c.ToColor32();
+            if (edge.pixels) {
+                // A landscape frame turned a quarter for a portrait picture: output x runs along its rows.
+                const int fx = turnFrame ? edge.row[size_t(y)] : edge.column[size_t(x)];
+                const int fy = turnFrame ? frameHeight - 1 - edge.column[size_t(x)] : edge.row[size_t(y)];
+                const Color32 f = edge.pixels[size_t(fy) * size_t(edge.width) + size_t(fx)];
+                r = (r * (255 - f.a) + f.r * f.a) / 255;
+                g = (g * (255 - f.a) + f.g * f.a) / 255;
+                b = (b * (255 - f.a) + f.b * f.a) / 255;
+            }
+            pixels[size_t(y) * size_t(w) + size_t(x)] = Color32{uint8_t(r), uint8_t(g), uint8_t(b), 255};
         }
+    auto* out = AssetRegistry::Create<Texture2D>(w, h, "SharingPicture");
     out->SetPixels32(pixels);
     out->Apply();
     return out;
