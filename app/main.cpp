@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
         Tivolanti::Scenes::RegisterDemoScene();
         Tivolanti::Scenes::RegisterPaintDemoScene();
         Tivolanti::Scenes::RegisterDrawingScene();
+        Tivolanti::Scenes::RegisterPlayDrawingScene();
         Tivolanti::Scenes::RegisterSharingHubScene();
         Tivolanti::Scenes::RegisterShellScenes();
     };

@@ -148,4 +148,11 @@ private:
     float ringTime = 0;
 };
 
+// The same screen inside the play games: the same behaviour and defaults;
+// home leads back to the games.
+class PlayDrawingRootController : public DrawingRootController {
+public:
+    PlayDrawingRootController() { homeSceneName = "Play"; }
+};
+
 }  // namespace Tivolanti::Scenes

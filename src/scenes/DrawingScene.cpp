@@ -102,7 +102,9 @@ AudioClip* Sound(const char* name) { return Resources::Load<AudioClip>(std::stri
 
 }  // namespace
 
-void BuildDrawingScene(Scene&) {
+namespace {
+
+void Build(bool play) {
     using namespace DrawingParts;
     TexturePaintShaders::Register();
     RegisterLineShader();
@@ -218,7 +220,8 @@ void BuildDrawingScene(Scene&) {
         if (ProjectUndoController* own = projects->UndoController()) own->serializedSurfaceCount = undo.SurfaceCount();
 
     // Controls.
-    auto& root = controls.AddComponent<DrawingRootController>();
+    DrawingRootController& root = play ? controls.AddComponent<PlayDrawingRootController>()
+                                       : controls.AddComponent<DrawingRootController>();
     root.camera = &camera;
     root.texturePaint = &surface;
     root.dirtyTexturePaint = &dirtySurface;
@@ -289,6 +292,12 @@ void BuildDrawingScene(Scene&) {
     Audio::MusicController::DefaultController();
 }
 
+}  // namespace
+
+void BuildDrawingScene(Scene&) { Build(false); }
+void BuildPlayDrawingScene(Scene&) { Build(true); }
+
 void RegisterDrawingScene() { SceneManager::RegisterScene(DrawingSceneName, BuildDrawingScene); }
+void RegisterPlayDrawingScene() { SceneManager::RegisterScene(PlayDrawingSceneName, BuildPlayDrawingScene); }
 
 }  // namespace Tivolanti::Scenes

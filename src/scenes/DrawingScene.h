@@ -7,6 +7,7 @@ class Scene;
 namespace Tivolanti::Scenes {
 
 inline constexpr const char* DrawingSceneName = "DrawingScene";
+inline constexpr const char* PlayDrawingSceneName = "PlayDrawing";
 
 // The painting screen behind "Draw": the album coordinator's current drawing
 // (the first drawing of the first built-in album when none was chosen) with
@@ -14,5 +15,8 @@ inline constexpr const char* DrawingSceneName = "DrawingScene";
 // button and save. Home autosaves and goes back to the main menu.
 void BuildDrawingScene(Platform::Scene& scene);
 void RegisterDrawingScene();
+// The drawing screen of the play games (home goes back to "Play").
+void BuildPlayDrawingScene(Platform::Scene& scene);
+void RegisterPlayDrawingScene();
 
 }  // namespace Tivolanti::Scenes

@@ -417,3 +417,23 @@ TEST_F(DrawingSceneTest, EveryButtonIsInsideTheScreenAtCommonSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawingSceneTest, ThePlayDrawingSceneIsTheSameScreenWithHomeBackToTheGames) {
+    Tivolanti::Scenes::RegisterPlayDrawingScene();
+    SceneManager::RegisterScene("Play", [](Scene&) {});
+    SceneManager::LoadScene(Tivolanti::Scenes::PlayDrawingSceneName);
+    Step();
+    Refresh();
+    StepSeconds(0.3f);
+    ASSERT_NE(dynamic_cast<Tivolanti::Scenes::PlayDrawingRootController*>(root), nullptr);
+    EXPECT_TRUE(root->Restored());
+    input->Tap(ScreenOf(InnerPoints(1).at(0)));
+    EXPECT_EQ(undo->Steps().size(), 1u);
+    Press("Home");
+    StepFrames(3);
+    EXPECT_EQ(SceneManager::GetActiveScene()->Name(), "Play");
+}
+
+}  // namespace
