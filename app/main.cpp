@@ -6,8 +6,8 @@
 
 #include "platform/backend/Application.h"
 #include "scenes/DemoScene.h"
-#include "scenes/PaintDemoScene.h"
 #include "scenes/DrawingScene.h"
+#include "scenes/PaintDemoScene.h"
 #include "scenes/SharingHub.h"
 #include "scenes/ShellScenes.h"
 

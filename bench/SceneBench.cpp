@@ -29,6 +29,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/ui/Toggle.h"
 #include "scenes/DemoScene.h"
 #include "scenes/PaintDemoScene.h"
 
@@ -77,11 +78,13 @@ struct Run {
             surface->transform().TransformPoint({(0.5f - uv.x) * size.x, 0, (0.5f - uv.y) * size.z}));
         return {s.x, s.y};
     }
+    // Centre of a button of the canvas (canvas world space is screen pixels).
     static Vector2 ObjectPoint(const char* name) {
         SceneObject* o = SceneObject::Find(name);
-        if (!o) return {-1, -1};
-        const Vector3 s = Camera::main()->WorldToScreenPoint(o->transform().position());
-        return {s.x, s.y};
+        if (!o || !o->rectTransform()) return {-1, -1};
+        Vector3 corners[4];
+        o->rectTransform()->GetWorldCorners(corners);
+        return Vector2(corners[0] + corners[2]) * 0.5f;
     }
     void Tap(Vector2 p) {
         InputSystem::InjectMouseMove(p);
@@ -139,6 +142,8 @@ struct Run {
         const Vector2 red = ObjectPoint("Red");
         if (red.x < 0) return Fail("the painting demo has no red pen");
         Tap(red);
+        if (auto* pen = SceneObject::Find("Red")->GetComponent<UI::Toggle>(); !pen || !pen->isOn)
+            return Fail("the tap did not choose the red pen");
         InputSystem::InjectMouseMove(PourPoint(0));
         InputSystem::InjectMouseButton(0, true, PourPoint(0));
         Frame();

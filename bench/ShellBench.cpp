@@ -1,11 +1,12 @@
 // The shell's screens: start-up to the first rendered main-menu frame (from
-// an empty engine: preferences, localisation, the start scene, its delay,
-// the menu scene's build and one render) and one frame of the menu at
+// an empty engine for a returning user: preferences, localisation, the start
+// scene, the menu scene's build and one render) and one frame of the menu at
 // 1280 x 800 and 1920 x 1080. The engine's demo screen renders in the same
 // run as the peer: another full screen of cards, text and pictures.
 //
 //   ShellBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,10 +14,11 @@
 
 #include "analytics/ConsentController.h"
 #include "foundation/AppSettings.h"
+#include "foundation/PrefsSerializer.h"
 #include "platform/Engine.h"
+#include "platform/core/Clock.h"
 #include "platform/graphics/RenderTexture.h"
 #include "platform/graphics/Renderer.h"
-#include <unistd.h>
 #include "platform/localization/Localization.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/Paths.h"
@@ -73,7 +75,11 @@ void BM_StartUpToFirstMenuFrame(benchmark::State& state) {
     for (auto _ : state) {
         Tivolanti::Application::AppSettings::SetCurrent(settings);
         Session session(1280, 800);
-        // A first launch: through the intro (without a player it goes on after one second of frames).
+        // A returning user within the intro's cooldown: the start scene, then the menu.
+        PrefsSerializer intro;
+        intro.SetKey("IntroVideoPlay");
+        intro.AddEntry("LastPlayed", Clock::ShortDate(Clock::Today()));
+        intro.Serialize();
         SceneManager::LoadScene(Tivolanti::Scenes::StartSceneName);
         int frames = 0;
         while (!session.Reached("MainMenu") && frames++ < 600) session.engine->Step(1.0f / 60);

@@ -19,12 +19,12 @@ bool SafeAddress(const std::string& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error, problems;
-    auto s = Tivolanti::Application::AppSettings::Parse(
-        std::string_view(reinterpret_cast<const char*>(data), size), &error, &problems);
+    auto s = Tivolanti::Application::AppSettings::Parse(std::string_view(reinterpret_cast<const char*>(data), size),
+                                                        &error, &problems);
     if (!s) return 0;
-    for (const std::string* a : {&s->websiteUrl, &s->videosUrl, &s->socialPageUrl, &s->privacyPolicyUrl,
-                                 &s->helpUrl, &s->storeReviewUrl, &s->appleStoreReviewUrl, &s->contentUrl,
-                                 &s->contentSandboxUrl, &s->promoUrl, &s->promoSandboxUrl})
+    for (const std::string* a :
+         {&s->websiteUrl, &s->videosUrl, &s->socialPageUrl, &s->privacyPolicyUrl, &s->helpUrl, &s->storeReviewUrl,
+          &s->appleStoreReviewUrl, &s->contentUrl, &s->contentSandboxUrl, &s->promoUrl, &s->promoSandboxUrl})
         if (!SafeAddress(*a)) std::abort();
     if (!s->sandboxCode.empty() && s->sandboxCode.size() != 7) std::abort();
     if (s->mainMenuLoadDelay < 0 || s->mainMenuLoadDelay > 10) std::abort();

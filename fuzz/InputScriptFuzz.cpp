@@ -43,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!std::isfinite(a.position.x) || !std::isfinite(a.position.y) || std::fabs(a.position.x) > limit ||
             std::fabs(a.position.y) > limit)
             std::abort();
+        if (a.kind == InputScript::Action::Kind::Resize &&
+            (a.size.x < InputScript::MinResizeSide || a.size.y < InputScript::MinResizeSide ||
+             a.size.x > InputScript::MaxResizeSide || a.size.y > InputScript::MaxResizeSide))
+            std::abort();
     }
     return 0;
 }

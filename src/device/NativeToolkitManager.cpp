@@ -11,9 +11,9 @@ using namespace Platform;
 
 namespace Tivolanti::Sharing {
 namespace {
-constexpr const char* DeviceInfoNames[] = {"Model",   "Manufacturer", "Product",  "Board",
-                                           "Bootloader", "Brand",     "Cpu_abi",  "Cpu_abi2",
-                                           "Device",  "Hardware",     "ScreenWidth", "ScreenHeight"};
+constexpr const char* DeviceInfoNames[] = {"Model",      "Manufacturer", "Product",     "Board",
+                                           "Bootloader", "Brand",        "Cpu_abi",     "Cpu_abi2",
+                                           "Device",     "Hardware",     "ScreenWidth", "ScreenHeight"};
 }
 
 const char* NativeToolkitManager::DeviceInfoName(DeviceInfo info) {

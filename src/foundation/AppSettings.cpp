@@ -100,14 +100,13 @@ const AppSettings& AppSettings::Current() {
         slot = AppSettings{};
     } else {
         std::string error, problems;
-        auto parsed = Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error,
-                            &problems);
+        auto parsed =
+            Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error, &problems);
         if (!parsed) {
             Platform::LogWarning("[Settings] " + path + " is malformed (" + error + "): using the defaults");
             slot = AppSettings{};
         } else {
-            if (!problems.empty())
-                Platform::LogWarning("[Settings] " + path + ": ignored bad values of " + problems);
+            if (!problems.empty()) Platform::LogWarning("[Settings] " + path + ": ignored bad values of " + problems);
             slot = *parsed;
         }
     }

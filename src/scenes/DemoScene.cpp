@@ -17,6 +17,7 @@
 #include "platform/graphics/Mesh.h"
 #include "platform/graphics/MeshFilter.h"
 #include "platform/graphics/MeshRenderer.h"
+#include "platform/graphics/Renderer.h"
 #include "platform/graphics/Shader.h"
 #include "platform/graphics/Sprite.h"
 #include "platform/graphics/Texture2D.h"
@@ -299,6 +300,73 @@ public:
     }
 };
 
+// The interface is designed for 1280 x 800; a portrait screen gets the two
+// columns of cards side by side under the title and the card of the world
+// under them, so the cards can be larger than the landscape design allows.
+constexpr Vector2 LandscapeReference{1280, 800};
+constexpr Vector2 PortraitReference{880, 1320};
+constexpr float ColumnsBottom = 776;  // canvas units from the top: the lowest card's bottom
+constexpr float PaintTop = 180;       // canvas units from the bottom: the paint button's top
+constexpr float CameraFieldOfView = 50;
+constexpr Vector3 LandscapeCamera{0, 0, -10};
+constexpr float CardCentreY = 0.35f;
+constexpr float CardMaxSide = CardLong + 2 * CardMargin;
+
+// Lays the screen out again when its size changes: the landscape or the
+// portrait arrangement (the scaler's reference), the camera (in portrait, so
+// the card of the world shows in the space under the columns) and the mascot
+// above the card.
+class DemoLayout : public Component {
+public:
+    Ref<Camera> camera;
+    Ref<CanvasScaler> scaler;
+    Ref<RectTransform> mascot;
+    Ref<Tweens::TweenAnchoredPosition> drop;
+
+    void Apply() {
+        const Vector2Int screen = Renderer::ScreenSize();
+        laidOut_ = screen;
+        const bool portrait = screen.y > screen.x;
+        CanvasScaler* s = scaler.Get();
+        if (s) s->referenceResolution = portrait ? PortraitReference : LandscapeReference;
+        Camera* cam = camera.Get();
+        if (!portrait || !s || !cam) {
+            if (cam) cam->transform().SetLocalPosition(LandscapeCamera);
+            PlaceMascot(TopCenter, {0, 80}, {0, -104});
+            return;
+        }
+        // The free band in fractions of the screen height, bottom and top.
+        const Vector2 size{float(screen.x), float(screen.y)};
+        const float unitsHigh = size.y / s->ScaleFor(size);
+        const float bottom = PaintTop / unitsHigh, top = (unitsHigh - ColumnsBottom - 96) / unitsHigh;
+        const float tanHalf = std::tan(CameraFieldOfView * 0.5f * Mathf::Deg2Rad);
+        // Far enough back that the card fills most of the band, and raised so it sits in it.
+        const float distance = CardMaxSide / (0.9f * std::max(top - bottom, 0.1f) * 2 * tanHalf);
+        const float centre = (bottom + top) / 2;
+        cam->transform().SetLocalPosition({0, CardCentreY + (0.5f - centre) * 2 * distance * tanHalf, -distance});
+        PlaceMascot({0.5f, 0}, {0, top * unitsHigh + 180}, {0, top * unitsHigh + 4});
+    }
+
+protected:
+    void Update() override {
+        if (Renderer::ScreenSize() != laidOut_) Apply();
+    }
+
+private:
+    void PlaceMascot(Vector2 anchor, Vector2 from, Vector2 to) {
+        if (RectTransform* m = mascot.Get()) {
+            m->SetAnchors(anchor, anchor);
+            m->SetPivot(anchor);
+            m->SetAnchoredPosition(to);
+        }
+        if (auto* d = drop.Get()) {
+            d->from = from;
+            d->to = to;
+        }
+    }
+    Vector2Int laidOut_{0, 0};
+};
+
 MeshRenderer& Quad(SceneObject& o, float w, float h, Material* material) {
     o.AddComponent<MeshFilter>().mesh = Mesh::Quad(w, h);
     auto& r = o.AddComponent<MeshRenderer>();
@@ -417,9 +485,11 @@ void BuildDemoScene(Scene&) {
     // The world: sky, desert, a drawing on a swaying card and falling sand.
     SceneObject& cameraObject = SceneObject::Create("Main Camera");
     cameraObject.SetTag("MainCamera");
-    cameraObject.transform().SetLocalPosition({0, 0, -10});
+    cameraObject.transform().SetLocalPosition(LandscapeCamera);
     auto& camera = cameraObject.AddComponent<Camera>();
-    camera.fieldOfView = 50;
+    camera.fieldOfView = CameraFieldOfView;
+    auto& layout = cameraObject.AddComponent<DemoLayout>();  // first, so the frame sees it placed
+    layout.camera = &camera;
     camera.backgroundColor = Sky;
     cameraObject.AddComponent<PhysicsRaycaster>();  // taps on the card
 
@@ -479,13 +549,16 @@ void BuildDemoScene(Scene&) {
         bursts.push_back(&b);
     }
 
-    // The interface, laid out for 1280 x 800 and scaled to the window.
+    // The interface, laid out for 1280 x 800 and scaled to the window: as
+    // large as fits whole (Expand), so on any shape of screen the cards keep
+    // to their corners and edges and none of them leaves it.
     SceneObject& canvasObject = SceneObject::CreateUI("Canvas");
     canvasObject.AddComponent<Canvas>();
     auto& scaler = canvasObject.AddComponent<CanvasScaler>();
     scaler.uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler.referenceResolution = {1280, 800};
-    scaler.matchWidthOrHeight = 0.5f;
+    scaler.referenceResolution = LandscapeReference;
+    scaler.screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
+    layout.scaler = &scaler;
     SceneObject::Create("EventSystem").AddComponent<EventSystem>();
 
     SceneObject& controllerObject = SceneObject::Create("Demo");
@@ -671,6 +744,8 @@ void BuildDemoScene(Scene&) {
     drop.method = Tweens::UITweener::Method::BounceIn;  // bounces as it lands
     drop.duration = 1.1f;
     controller.bounce = &drop;
+    layout.mascot = mascot.rectTransform();
+    layout.drop = &drop;
 
     UI::Image& statusCard = Card(canvasObject, "Status", art, CardWhite, {0.5f, 0}, {0, 20}, {392, 58}, 29);
     Text& status = Fill(Label(statusCard.sceneObject(), "Text", "Tap a drawing to put it on the card", 22, SoftInk,
@@ -697,6 +772,7 @@ void BuildDemoScene(Scene&) {
     paint.sceneObject().SetActive(false);
     controller.paintButton = &paint;
 
+    layout.Apply();
     // Back from painting: the same drawing is on the card again.
     if (!ChosenPaintDemoDrawing().empty()) controller.DrawingEntryWasPressed(ChosenPaintDemoDrawing());
 }

@@ -1,4 +1,5 @@
 #include "foundation/tweens/TweenAlpha.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -33,8 +34,8 @@ void BuildIntroScene(Scene&) {
     auto& controller = canvas.AddComponent<UI::IntroController>();
     controller.root = &root;
     controller.nextSceneCategory = Application::SceneCategory::MainMenu;
-    controller.subtitleEntries = {{"Intro.Subtitle1", 0.5f, 3.0f}, {"Intro.Subtitle2", 3.8f, 3.0f},
-                                  {"Intro.Subtitle3", 7.1f, 3.2f}};
+    controller.subtitleEntries = {
+        {"Intro.Subtitle1", 0.5f, 3.0f}, {"Intro.Subtitle2", 3.8f, 3.0f}, {"Intro.Subtitle3", 7.1f, 3.2f}};
     // A tap anywhere skips.
     auto& hit = canvas.AddComponent<Platform::UI::Image>();
     hit.color = Color::Clear();
@@ -49,6 +50,9 @@ void BuildIntroScene(Scene&) {
     root.fadeTweener = &Fade(picture, 0.6f);
     auto& player = picture.AddComponent<VideoPlayer>();
     root.introVideoPlayer = &player;
+    auto& soundtrack = picture.AddComponent<AudioSource>();
+    soundtrack.SetPlayOnAwake(false);
+    root.soundtrack = &soundtrack;
 
     SceneObject& subtitle = Place(SceneObject::CreateUI("Subtitle", &content), BottomCenter, {0, 50}, {940, 96});
     auto& group = subtitle.AddComponent<Platform::UI::CanvasGroup>();
@@ -57,8 +61,8 @@ void BuildIntroScene(Scene&) {
     root.subtitlePresentationTweeners.push_back(&Fade(subtitle, 0.3f));
     Platform::UI::Image& plate = Card(subtitle, "Plate", Hex(0xffffff, 0.92f), Center, {0, 0}, {940, 96}, 48);
     plate.raycastTarget = false;
-    root.subtitleText = &Label(plate.sceneObject(), "Text", "", 38, Ink, TextAnchor::MiddleCenter, Center, {0, 2},
-                               {900, 84}, true);
+    root.subtitleText =
+        &Label(plate.sceneObject(), "Text", "", 38, Ink, TextAnchor::MiddleCenter, Center, {0, 2}, {900, 84}, true);
     Label(content, "Skip", UI::LocalizedOr("Intro.Skip", "Skip"), 26, SoftInk, TextAnchor::MiddleRight, TopRight,
           {-30, -24}, {200, 40}, true);
 }

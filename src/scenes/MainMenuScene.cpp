@@ -14,15 +14,20 @@ using namespace Tivolanti::Scenes::Shell;
 namespace Tivolanti::Scenes {
 namespace {
 
-// One of the four big buttons: the menu art, or a coloured card, with its name.
-Platform::UI::Button& BigButton(SceneObject& parent, const std::string& name, const std::string& art, Color colour,
-                      const std::string& key, const std::string& fallback, Vector2 position, float breathe,
-                      std::function<void()> press) {
-    const Vector2 size{350, 219};
+// One of the four big buttons: the menu art (the square pictures of ui/menu_art, else the
+// older ui/menu buttons, else a coloured card) with its name below.
+Platform::UI::Button& BigButton(SceneObject& parent, const std::string& name, const std::string& art,
+                                const std::string& oldArt, Color colour, const std::string& key,
+                                const std::string& fallback, Vector2 position, float breathe,
+                                std::function<void()> press) {
+    Sprite* sprite = UiSprite(art);
+    const bool square = sprite != nullptr;
+    if (!sprite) sprite = UiSprite(oldArt);
+    const Vector2 size = square ? Vector2{276, 276} : Vector2{276, 173};
     SceneObject& o = Place(SceneObject::CreateUI(name, &parent), Center, position, size);
     auto& image = o.AddComponent<Platform::UI::Image>();
-    if (Sprite* s = UiSprite(art)) {
-        image.sprite = s;
+    if (sprite) {
+        image.sprite = sprite;
         image.preserveAspect = true;
     } else {
         image.sprite = RoundedSprite();
@@ -33,10 +38,10 @@ Platform::UI::Button& BigButton(SceneObject& parent, const std::string& name, co
     auto& button = o.AddComponent<Platform::UI::Button>();
     button.targetGraphic = &image;
     button.onClick.push_back(std::move(press));
-    Platform::UI::Image& pill = Card(o, "Name", Hex(0xffffff, 0.95f), BottomCenter, {0, -24}, {236, 58}, 29);
+    Platform::UI::Image& pill = Card(o, "Name", Hex(0xffffff, 0.95f), BottomCenter, {0, -40}, {236, 58}, 29);
     pill.raycastTarget = false;
     Label(pill.sceneObject(), "Text", UI::LocalizedOr(key, fallback), 34, colour, TextAnchor::MiddleCenter, Center,
-          {0, 2}, {236, 56}, true);
+          {0, 2}, {224, 52}, true);
     Breathe(o, 0.025f, breathe);
     return button;
 }
@@ -50,19 +55,22 @@ void BuildMainMenuScene(Scene&) {
     Ref<UI::MainMenuRoot> r(&root);
     SceneObject& content = AnimatedContent(canvas, root);
 
-    BigButton(content, "Draw", "ui/menu/albums", Orange, "MainMenu.Albums", "Colour", {-190, 105}, 1.1f, [r] {
-        if (r) r->DrawButtonWasPressed();
-    });
-    BigButton(content, "Create", "ui/menu/maker", Purple, "MainMenu.Maker", "Create", {190, 105}, 1.25f, [r] {
-        if (r) r->CreateButtonWasPressed();
-    });
-    BigButton(content, "Play", "ui/menu/play", Green, "MainMenu.Play", "Memory", {-190, -148}, 1.2f, [r] {
-        if (r) r->PlayButtonWasPressed();
-    });
-    Platform::UI::Button& match = BigButton(content, "Challenge", "ui/menu/challenge", Hex(0xe05252), "MainMenu.Challenge", "Challenge",
-                                  {190, -148}, 1.05f, [r] {
-                                      if (r) r->ChallengeButtonWasPressed();
-                                  });
+    BigButton(content, "Draw", "ui/menu_art/draw", "ui/menu/albums", Orange, "MainMenu.Albums", "Colour", {-462, 40},
+              1.1f, [r] {
+                  if (r) r->DrawButtonWasPressed();
+              });
+    BigButton(content, "Create", "ui/menu_art/create", "ui/menu/maker", Purple, "MainMenu.Maker", "Create", {-154, 40},
+              1.25f, [r] {
+                  if (r) r->CreateButtonWasPressed();
+              });
+    BigButton(content, "Play", "ui/menu_art/play", "ui/menu/play", Green, "MainMenu.Play", "Memory", {154, 40}, 1.2f,
+              [r] {
+                  if (r) r->PlayButtonWasPressed();
+              });
+    Platform::UI::Button& match = BigButton(content, "Challenge", "ui/menu_art/challenge", "ui/menu/challenge",
+                                            Hex(0xe05252), "MainMenu.Challenge", "Challenge", {462, 40}, 1.05f, [r] {
+                                                if (r) r->ChallengeButtonWasPressed();
+                                            });
     root.matchButton = &match.sceneObject();
 
     // The grown-ups' links, small, at the bottom; each goes through the gate.
@@ -83,10 +91,10 @@ void BuildMainMenuScene(Scene&) {
     for (int i = 0; i < 4; ++i) {
         const Link& l = list[i];
         auto press = l.press;
-        Platform::UI::Button& b = PillButton(links, l.name, UI::LocalizedOr(l.key, l.fallback), Hex(0x9c7fc9, 0.9f), BottomCenter,
-                                   {-450.0f + 300.0f * float(i), 0}, {270, 46}, 20, [r, press] {
-                                       if (r) (r.Get()->*press)();
-                                   });
+        Platform::UI::Button& b = PillButton(links, l.name, UI::LocalizedOr(l.key, l.fallback), Hex(0x9c7fc9, 0.9f),
+                                             BottomCenter, {-450.0f + 300.0f * float(i), 0}, {270, 46}, 20, [r, press] {
+                                                 if (r) (r.Get()->*press)();
+                                             });
         if (l.slot)
             *l.slot = &b.sceneObject();
         else

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,24 @@
 #include "platform/graphics/Material.h"
 #include "platform/graphics/MeshFilter.h"
 #include "platform/graphics/MeshRenderer.h"
+#include "platform/graphics/Renderer.h"
 #include "platform/graphics/Shader.h"
+#include "platform/graphics/Sprite.h"
 #include "platform/graphics/Texture2D.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/storage/Resources.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/ToggleGroup.h"
 #include "regions/ImageRegionFiller.h"
 #include "regions/ImageRegionPicker.h"
 #include "regions/ImageRegionProcessor.h"
@@ -46,20 +57,39 @@ std::string& ChosenDrawing() {
     return prefix;
 }
 
-// Scene values, in world units; the camera sees 10.8 from top to bottom.
-constexpr float ViewHalfHeight = 5.4f;
-constexpr float DrawingMaxHeight = 9.6f;
-constexpr float SwatchSize = 1.05f;
-constexpr float SwatchInset = 1.34f;  // pen column centre from the right edge
-constexpr float HomeSize = 1.3f;
-constexpr float HomeInset = 0.25f;   // from the left and top edges
-constexpr float DrawingGap = 0.35f;  // between the drawing and the buttons beside it
+// The drawing, in world units: as large as fits a 13.2 x 9.6 box, keeping
+// its proportions; the camera is moved and zoomed to show it in the space the
+// buttons leave, so the painting itself is the same at every window size.
+constexpr float DrawingBoxWidth = 13.2f;
+constexpr float DrawingBoxHeight = 9.6f;
 constexpr int SurfaceResolution = 1024;
 constexpr float PenSize = 0.5f;
 constexpr float PenDelay = 0.033f;
 const Color PaperColor{0.93f, 0.94f, 0.96f, 1};  // the film over unpeeled regions
 const Color PeeledColor{1.0f, 0.97f, 0.88f, 1};  // sticky paper under it
 const Color BackgroundColor{0.80f, 0.86f, 0.92f, 0};
+
+// The buttons, in canvas units. On a landscape screen the pens stand in a
+// column down the right edge and the canvas is 800 units tall (taller, and
+// 400 wide, on a screen narrower than 1 : 2), so the column always fits from
+// top to bottom with the home button beside it. On a tablet held upright
+// they lie in a row along the bottom edge and the canvas is 800 units wide
+// (or 400 tall), so the row always fits and the drawing gets the whole width;
+// on a still narrower screen in two rows of four, at the same size.
+constexpr Vector2 ColumnReference{400, 800};
+constexpr Vector2 RowReference{800, 400};
+constexpr Vector2 TwoRowsReference{430, 600};
+constexpr float PenRowPitch = 100;  // between the rows of two rows
+constexpr float HomeSize = 96;
+constexpr float HomeInset = 18;        // from the left and top edges
+constexpr float PenColumnInset = 24;   // from the right edge
+constexpr float PenColumnWidth = 150;  // pens sit in its middle
+constexpr float PenColumnMargin = 30;  // above the first pen and below the last
+constexpr float PenButtonSize = 92;    // the pen's button
+constexpr float PenIconSize = 78;
+constexpr float PenRingSize = 101;   // the ring around the chosen pen
+constexpr float DrawingGap = 26;     // between the drawing and the buttons
+constexpr float DrawingMargin = 44;  // above and below the drawing
 
 struct PenValue {
     const char* name;
@@ -77,41 +107,75 @@ const PenValue Pens[] = {
     {"Pink", {250 / 255.0f, 150 / 255.0f, 195 / 255.0f, 1}},
 };
 
-// Where things go for a view of this width-to-height ratio: the home
-// button in the top-left corner, the pens down the right edge, and the
-// drawing as large as fits, without changing its proportions, either beside
-// the home button or (on a narrow view) under it.
-struct Layout {
-    float penX, homeX, homeZ;
-    float drawingX, drawingZ, drawingWidth, drawingHeight;
-};
+Vector2 DrawingSizeFor(int imageWidth, int imageHeight) {
+    const float scale =
+        std::min(DrawingBoxWidth / static_cast<float>(imageWidth), DrawingBoxHeight / static_cast<float>(imageHeight));
+    return {scale * static_cast<float>(imageWidth), scale * static_cast<float>(imageHeight)};
+}
 
-Layout LayoutFor(float aspect, int imageWidth, int imageHeight) {
-    const float halfWidth = ViewHalfHeight * aspect;
-    Layout l{};
-    l.penX = halfWidth - SwatchInset;
-    l.homeX = -halfWidth + HomeInset + HomeSize / 2;
-    l.homeZ = ViewHalfHeight - HomeInset - HomeSize / 2;
-    const float right = l.penX - SwatchSize / 2 - DrawingGap;
-    const float bottom = -DrawingMaxHeight / 2, top = DrawingMaxHeight / 2;
+}  // namespace
+
+int PaintDemoPenColumns(Vector2 screen) {
+    if (screen.x >= screen.y) return 1;
+    // Tablets held upright (3 : 4 to 3 : 5) get one row; narrower screens two,
+    // as one would make the pens too small.
+    return screen.x >= 0.6f * screen.y ? static_cast<int>(std::size(Pens)) : 4;
+}
+
+namespace {
+struct PenGrid {
+    int columns = 1, rows = 1;
+    Vector2 reference;
+    float bandHeight = 0;  // of the pens' band along the bottom
+};
+PenGrid PenGridFor(Vector2 screen) {
+    PenGrid g;
+    const int count = static_cast<int>(std::size(Pens));
+    g.columns = PaintDemoPenColumns(screen);
+    g.rows = (count + g.columns - 1) / g.columns;
+    g.reference = g.columns == 1 ? ColumnReference : g.rows == 1 ? RowReference : TwoRowsReference;
+    g.bandHeight = g.rows == 1 ? PenColumnWidth : PenRowPitch * static_cast<float>(g.rows);
+    return g;
+}
+}  // namespace
+
+PaintDemoView PaintDemoViewFor(Vector2 screen, float canvasScale, Vector2 drawingSize) {
+    const float s = canvasScale > 0 ? canvasScale : 1.0f;
+    const float w = std::max(screen.x, 1.0f), h = std::max(screen.y, 1.0f);
+    // The free space in screen pixels (origin bottom-left), beside the home
+    // button or under it, clear of the pens (left of their column, above their
+    // row); the drawing takes the one where it comes out larger.
+    const PenGrid grid = PenGridFor(screen);
+    const bool row = grid.columns > 1;
+    const float column = s * (PenColumnInset + PenColumnWidth / 2 + PenButtonSize / 2 + DrawingGap);
+    const float band = s * (PenColumnInset + grid.bandHeight * (1 - 0.5f / static_cast<float>(grid.rows)) +
+                            PenButtonSize / 2 + DrawingGap);
+    const float right = row ? w - s * HomeInset : w - column;
+    const float bottom = row ? band : s * DrawingMargin;
+    const float homeRight = s * (HomeInset + HomeSize), homeBottom = h - s * (HomeInset + HomeSize);
     struct Area {
         float left, right, bottom, top;
     };
-    const Area beside{l.homeX + HomeSize / 2 + DrawingGap, right, bottom, top};
-    const Area under{-halfWidth + HomeInset, right, bottom, std::min(top, l.homeZ - HomeSize / 2 - DrawingGap)};
-    float best = -1;
-    for (const Area& a : {beside, under}) {
-        const float scale = std::min(std::max(0.5f, a.right - a.left) / static_cast<float>(imageWidth),
-                                     std::max(0.5f, a.top - a.bottom) / static_cast<float>(imageHeight));
-        if (scale <= best) continue;
-        best = scale;
-        l.drawingWidth = scale * static_cast<float>(imageWidth);
-        l.drawingHeight = scale * static_cast<float>(imageHeight);
-        l.drawingX = (a.left + a.right) / 2;
-        l.drawingZ = (a.bottom + a.top) / 2;
+    const Area areas[] = {
+        {homeRight + s * DrawingGap, right, bottom, h - s * DrawingMargin},
+        {s * HomeInset, right, bottom, homeBottom - s * DrawingGap},
+    };
+    PaintDemoView view{};
+    float best = std::numeric_limits<float>::infinity();
+    for (const Area& a : areas) {
+        const float aw = std::max(a.right - a.left, 1.0f), ah = std::max(a.top - a.bottom, 1.0f);
+        const float unitsPerPixel = std::max(drawingSize.x / aw, drawingSize.y / ah);
+        if (unitsPerPixel >= best) continue;
+        best = unitsPerPixel;
+        view.orthographicSize = unitsPerPixel * h / 2;
+        // The drawing's middle (the world origin) lands in the middle of the area.
+        view.cameraX = (w / 2 - (a.left + a.right) / 2) * unitsPerPixel;
+        view.cameraZ = (h / 2 - (a.bottom + a.top) / 2) * unitsPerPixel;
     }
-    return l;
+    return view;
 }
+
+namespace {
 
 // Line art multiplied over what lies below: white leaves it, lines darken it.
 void RegisterLineShader() {
@@ -177,21 +241,88 @@ SceneObject& MakeQuad(const std::string& name, SceneObject* parent, float width,
     return o;
 }
 
-Texture2D* SolidDisc(Color color) {
-    auto* t = AssetRegistry::Create<Texture2D>(64, 64, "PaintDemoSwatch");
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const float d = std::hypot(x + 0.5f - 32, y + 0.5f - 32);
-            Color c = d < 28 ? color : (d < 31 ? Color(0.3f, 0.3f, 0.35f, 1) : Color::Clear());
-            t->SetPixel(x, y, c);
+Texture2D* SolidDisc(Color color, int size = 128) {
+    auto* t = AssetRegistry::Create<Texture2D>(size, size, "PaintDemoSwatch");
+    const float r = size / 2.0f, k = size / 64.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float d = std::hypot(x + 0.5f - r, y + 0.5f - r) / k;
+            // Edges soft over a pixel, so the disc is smooth at any size.
+            const float inner = std::clamp((28.0f - d) * k + 0.5f, 0.0f, 1.0f);
+            const float outer = std::clamp((31.0f - d) * k + 0.5f, 0.0f, 1.0f);
+            const Color rim(0.3f, 0.3f, 0.35f, outer);
+            t->SetPixel(x, y, Color::Lerp(rim, color, inner));
         }
     t->Apply();
     return t;
 }
 
-// Taps peel with the peeler and pick pens; holding the pointer on the
-// drawing with a pen pours (one forced update per frame, paced by the
-// surface's update delay).
+Sprite* WholeSprite(Texture2D* texture) {
+    return Sprite::Create(texture, Rect(0, 0, float(texture->width()), float(texture->height())), {0.5f, 0.5f});
+}
+
+// Keeps the drawing in the space the buttons leave: on every change of the
+// screen size the camera is moved and zoomed (the buttons follow their
+// anchors by themselves). It sits on the camera, made first, so everything
+// that looks through the camera in a frame sees it already placed.
+class PaintDemoLayout : public Component {
+public:
+    Ref<Camera> camera;
+    Ref<UI::CanvasScaler> scaler;
+    Ref<RectTransform> palette;
+    std::vector<Ref<RectTransform>> pens;
+    Vector2 drawingSize{1, 1};
+
+    void Apply() {
+        const Vector2Int screen = Renderer::ScreenSize();
+        laidOut_ = screen;
+        const Vector2 size{float(screen.x), float(screen.y)};
+        ArrangePens(PenGridFor(size));
+        Camera* cam = camera.Get();
+        if (!cam) return;
+        const float scale = scaler ? scaler->ScaleFor(size) : 1.0f;
+        const PaintDemoView view = PaintDemoViewFor(size, scale, drawingSize);
+        cam->orthographicSize = view.orthographicSize;
+        const Vector3 at = cam->transform().position();
+        cam->transform().SetPosition({view.cameraX, at.y, view.cameraZ});
+    }
+
+protected:
+    void Update() override { ApplyIfResized(); }
+    void LateUpdate() override { ApplyIfResized(); }
+
+private:
+    void ApplyIfResized() {
+        if (Renderer::ScreenSize() != laidOut_) Apply();
+    }
+    // A column down the right edge or rows along the bottom, peeler first.
+    void ArrangePens(const PenGrid& grid) {
+        if (arranged_ == grid.columns) return;
+        arranged_ = grid.columns;
+        const bool row = grid.columns > 1;
+        if (UI::CanvasScaler* s = scaler.Get()) s->referenceResolution = grid.reference;
+        if (RectTransform* p = palette.Get()) {
+            p->SetAnchors(row ? Vector2(0, 0) : Vector2(1, 0), row ? Vector2(1, 0) : Vector2(1, 1));
+            p->SetPivot(row ? Vector2(0.5f, 0) : Vector2(1, 0.5f));
+            p->SetAnchoredPosition(row ? Vector2(0, PenColumnInset) : Vector2(-PenColumnInset, 0));
+            p->SetSizeDelta(row ? Vector2(-2 * PenColumnMargin, grid.bandHeight)
+                                : Vector2(PenColumnWidth, -2 * PenColumnMargin));
+        }
+        for (size_t i = 0; i < pens.size(); ++i)
+            if (RectTransform* rt = pens[i].Get()) {
+                const int column = static_cast<int>(i) % grid.columns, line = static_cast<int>(i) / grid.columns;
+                const Vector2 anchor{(static_cast<float>(column) + 0.5f) / static_cast<float>(grid.columns),
+                                     1.0f - (static_cast<float>(line) + 0.5f) / static_cast<float>(grid.rows)};
+                rt->SetAnchors(anchor, anchor);
+            }
+    }
+    Vector2Int laidOut_{0, 0};
+    int arranged_ = 0;  // pen columns, 0 before the first layout
+};
+
+// Taps peel with the peeler; holding the pointer on the drawing with a pen
+// pours (one forced update per frame, paced by the surface's update delay).
+// The pens and the home button are buttons of the canvas.
 class PaintDemoController : public Component {
 public:
     Ref<Camera> camera;
@@ -199,11 +330,8 @@ public:
     Ref<Collider> surfaceCollider;
     Ref<TexturePaintInfluenceActor> pen;
     Ref<ImageRegionPicker> picker;
-    Ref<Transform> selectionRing;
-    Ref<Collider> homeCollider;
     struct Swatch {
-        Ref<Collider> collider;
-        Ref<Transform> transform;
+        Ref<UI::Toggle> toggle;
         Color color;
         bool peeler = false;
     };
@@ -216,10 +344,7 @@ public:
         const Swatch& s = swatches[static_cast<size_t>(index)];
         if (!s.peeler)
             if (TexturePaintInfluenceActor* p = pen.Get()) p->colorDetails.colorValue = s.color;
-        if (Transform* ring = selectionRing.Get(); ring && s.transform) {
-            const Vector3 at = s.transform->position();
-            ring->SetPosition({at.x, ring->position().y, at.z});
-        }
+        if (UI::Toggle* t = s.toggle.Get(); t && !t->isOn) t->SetIsOnWithoutNotify(true);
     }
 
     // Back to the demo; without it (a program that has only this scene), the end.
@@ -241,18 +366,14 @@ protected:
                 if (TexturePaintScript* s = surface.Get()) s->ForceColorUpdate();
             return;
         }
+        // A press on a button is the button's.
+        if (UI::EventSystem* es = UI::EventSystem::current())
+            if (es->IsPointerOverSceneObject(-1, true) ||
+                es->IsPointerOverSceneObject(InputSystem::PrimaryFingerId(), true))
+                return;
         Camera* cam = camera.Get();
         RaycastHit hit;
         if (!cam || !Physics::Raycast(cam->ScreenPointToRay(Input::mousePosition()), hit)) return;
-        if (hit.collider == homeCollider.Get()) {
-            GoHome();
-            return;
-        }
-        for (size_t i = 0; i < swatches.size(); ++i)
-            if (hit.collider == swatches[i].collider.Get()) {
-                Select(static_cast<int>(i));
-                return;
-            }
         if (hit.collider != surfaceCollider.Get()) return;
         if (swatches.empty() || swatches[static_cast<size_t>(current)].peeler) {
             if (ImageRegionPicker* p = picker.Get()) p->PickRegionAtTextureCoordinate(hit.textureCoord);
@@ -266,6 +387,19 @@ private:
     bool pouring_ = false;
     bool leaving_ = false;
 };
+
+UI::Image& UiImage(SceneObject& parent, const std::string& name, Sprite* sprite, Vector2 size) {
+    SceneObject& o = SceneObject::CreateUI(name, &parent);
+    RectTransform* rt = o.rectTransform();
+    rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetAnchoredPosition({0, 0});
+    rt->SetSizeDelta(size);
+    auto& image = o.AddComponent<UI::Image>();
+    image.sprite = sprite;
+    image.preserveAspect = true;
+    return image;
+}
 
 }  // namespace
 
@@ -290,10 +424,12 @@ void BuildPaintDemoScene(Scene&) {
     cameraObject.transform().SetRotation(EulerDegrees(90, 0, 0));
     auto& camera = cameraObject.AddComponent<Camera>();
     camera.orthographic = true;
-    camera.orthographicSize = ViewHalfHeight;
     camera.backgroundColor = BackgroundColor;
-    const Layout layout = LayoutFor(camera.aspect(), lineArt->width(), lineArt->height());
-    const float drawingWidth = layout.drawingWidth, drawingHeight = layout.drawingHeight;
+    const Vector2 drawingSize = DrawingSizeFor(lineArt->width(), lineArt->height());
+    const float drawingWidth = drawingSize.x, drawingHeight = drawingSize.y;
+    auto& layout = cameraObject.AddComponent<PaintDemoLayout>();
+    layout.camera = &camera;
+    layout.drawingSize = drawingSize;
 
     // The region engine: labels, the all-peeled mask (the sticky mask) and the last-peeled mask.
     SceneObject& regions = SceneObject::Create("Regions");
@@ -320,7 +456,6 @@ void BuildPaintDemoScene(Scene&) {
 
     // The drawing: paper, peeled paper, sand, lines.
     SceneObject& drawing = SceneObject::Create("Drawing");
-    drawing.transform().SetPosition({layout.drawingX, 0, layout.drawingZ});
     MakeQuad("Paper", &drawing, drawingWidth, drawingHeight, 0.0f, MakeMaterial("Unlit/Color", nullptr, PaperColor), 0);
     MakeQuad("Peeled", &drawing, drawingWidth, drawingHeight, 0.01f,
              MakeMaterial("UI/Default", peeled.targetTexture.Get(), PeeledColor), 1);
@@ -374,35 +509,72 @@ void BuildPaintDemoScene(Scene&) {
     rotator.rotationSpeed = 173;
     penObject.AddComponent<TexturePainActorMover>().alwaysUpdatePos = true;
 
-    // The pens, peeler first, in a column beside the drawing.
-    SceneObject& palette = SceneObject::Create("Pens");
-    auto& controller = palette.AddComponent<PaintDemoController>();
+    // The buttons: home in the top-left corner, the pens (peeler first) down the right edge.
+    SceneObject& canvasObject = SceneObject::CreateUI("Canvas");
+    canvasObject.AddComponent<UI::Canvas>();
+    auto& scaler = canvasObject.AddComponent<UI::CanvasScaler>();
+    scaler.uiScaleMode = UI::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler.screenMatchMode = UI::CanvasScaler::ScreenMatchMode::Expand;
+    layout.scaler = &scaler;
+    SceneObject::Create("EventSystem").AddComponent<UI::EventSystem>();
+
+    SceneObject& controllerObject = SceneObject::Create("Painting");
+    auto& controller = controllerObject.AddComponent<PaintDemoController>();
     controller.camera = &camera;
     controller.surface = &surface;
     controller.surfaceCollider = &surfaceCollider;
     controller.pen = &pen;
     controller.picker = &picker;
+    Ref<PaintDemoController> ctl(&controller);
+
+    SceneObject& palette = SceneObject::CreateUI("Pens", &canvasObject);  // placed by the layout
+    layout.palette = palette.rectTransform();
+    auto& group = palette.AddComponent<UI::ToggleGroup>();
+    Sprite* ring = WholeSprite(SolidDisc(Color::White()));
     const int count = static_cast<int>(std::size(Pens));
-    const float step = 10.0f / static_cast<float>(count);
-    SceneObject& ring = MakeQuad("Selected", &palette, SwatchSize * 1.3f, SwatchSize * 1.3f, 0.0f,
-                                 MakeMaterial("UI/Default", SolidDisc(Color::White()), Color::White()), 4);
-    controller.selectionRing = &ring.transform();
     for (int i = 0; i < count; ++i) {
         const PenValue& p = Pens[i];
         Texture2D* icon = Resources::Load<Texture2D>(std::string("ui/pens/") + p.name);
         if (!icon) icon = SolidDisc(i == 0 ? Color::Gray() : p.color);
-        SceneObject& swatch =
-            MakeQuad(p.name, &palette, SwatchSize, SwatchSize, 0.05f, MakeMaterial("UI/Default", icon), 5);
-        swatch.transform().SetPosition({layout.penX, 0.05f, 5.0f - step * (static_cast<float>(i) + 0.5f)});
-        controller.swatches.push_back({&swatch.AddComponent<MeshCollider>(), &swatch.transform(), p.color, i == 0});
+        SceneObject& swatch = SceneObject::CreateUI(p.name, &palette);
+        RectTransform* rt = swatch.rectTransform();  // anchored by the layout
+        layout.pens.emplace_back(rt);
+        rt->SetPivot({0.5f, 0.5f});
+        rt->SetAnchoredPosition({0, 0});
+        rt->SetSizeDelta({PenButtonSize, PenButtonSize});
+        auto& hit = swatch.AddComponent<UI::Image>();  // the whole square takes the tap
+        hit.color = Color::Clear();
+        UI::Image& chosen = UiImage(swatch, "Chosen", ring, {PenRingSize, PenRingSize});
+        chosen.raycastTarget = false;
+        UI::Image& face = UiImage(swatch, "Icon", WholeSprite(icon), {PenIconSize, PenIconSize});
+        face.raycastTarget = false;
+        auto& toggle = swatch.AddComponent<UI::Toggle>();
+        toggle.targetGraphic = &face;
+        toggle.graphic = &chosen;
+        toggle.toggleTransition = UI::Toggle::ToggleTransition::None;
+        toggle.group = &group;
+        toggle.isOn = i == 0;
+        toggle.onValueChanged.push_back([ctl, i](bool on) {
+            if (on && ctl) ctl->Select(i);
+        });
+        controller.swatches.push_back({&toggle, p.color, i == 0});
     }
     controller.Select(0);
 
     Texture2D* homeIcon = Resources::Load<Texture2D>("ui/buttons/home");
     if (!homeIcon) homeIcon = SolidDisc(Color(0.26f, 0.55f, 0.9f, 1));
-    SceneObject& home = MakeQuad("Home", nullptr, HomeSize, HomeSize, 0.05f, MakeMaterial("UI/Default", homeIcon), 5);
-    home.transform().SetPosition({layout.homeX, 0.05f, layout.homeZ});
-    controller.homeCollider = &home.AddComponent<MeshCollider>();
+    SceneObject& home = SceneObject::CreateUI("Home", &canvasObject);
+    home.rectTransform()->Place({0, 1}, {HomeInset, -HomeInset}, {HomeSize, HomeSize});
+    auto& homeImage = home.AddComponent<UI::Image>();
+    homeImage.sprite = WholeSprite(homeIcon);
+    homeImage.preserveAspect = true;
+    auto& homeButton = home.AddComponent<UI::Button>();
+    homeButton.targetGraphic = &homeImage;
+    homeButton.onClick.push_back([ctl] {
+        if (ctl) ctl->GoHome();
+    });
+
+    layout.Apply();  // the first frame is drawn with the drawing in place
 }
 
 void RegisterPaintDemoScene() { SceneManager::RegisterScene(PaintDemoSceneName, BuildPaintDemoScene); }

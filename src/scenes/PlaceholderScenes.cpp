@@ -61,7 +61,8 @@ void BuildPlaceholder(const Placeholder& p) {
         NavigationBar(options);
         return;
     }
-    SceneObject& picture = Place(SceneObject::CreateUI("Picture", &card.sceneObject()), TopCenter, {0, -40}, {400, 250});
+    SceneObject& picture =
+        Place(SceneObject::CreateUI("Picture", &card.sceneObject()), TopCenter, {0, -40}, {400, 250});
     auto& image = picture.AddComponent<Platform::UI::Image>();
     image.raycastTarget = false;
     if (Sprite* s = UiSprite(p.art)) {
@@ -72,8 +73,8 @@ void BuildPlaceholder(const Placeholder& p) {
         image.color = p.colour;
     }
     Breathe(picture, 0.03f, 1.2f);
-    Label(card.sceneObject(), "Text", UI::Texts::ComingSoon(), 36, Ink,
-          TextAnchor::MiddleCenter, BottomCenter, {0, 60}, {580, 80}, true);
+    Label(card.sceneObject(), "Text", UI::Texts::ComingSoon(), 36, Ink, TextAnchor::MiddleCenter, BottomCenter, {0, 60},
+          {580, 80}, true);
 
     NavigationBarOptions options;
     options.backScene = Application::SceneCategory::MainMenu;
@@ -83,10 +84,10 @@ void BuildPlaceholder(const Placeholder& p) {
 }
 
 const Placeholder Placeholders[] = {
-    {"AlbumSelection", "AlbumSelection.Title", "ui/menu/albums", Orange},
-    {"DrawingMakerIntro", "MakerIntro.Title", "ui/menu/maker", Pink},
-    {"Play", "Play.Title", "ui/menu/play", Blue},
-    {"Challenge", "Challenge.Title", "ui/menu/challenge", Green},
+    {"AlbumSelection", "AlbumSelection.Title", "ui/menu_art/draw", Orange},
+    {"DrawingMakerIntro", "MakerIntro.Title", "ui/menu_art/create", Pink},
+    {"Play", "Play.Title", "ui/menu_art/play", Blue},
+    {"Challenge", "Challenge.Title", "ui/menu_art/challenge", Green},
 };
 
 }  // namespace

@@ -104,7 +104,7 @@ SceneObject& Place(SceneObject& o, Vector2 anchor, Vector2 position, Vector2 siz
 }
 
 Platform::UI::Image& Card(SceneObject& parent, const std::string& name, Color color, Vector2 anchor, Vector2 position,
-                Vector2 size, float corner, bool shadow) {
+                          Vector2 size, float corner, bool shadow) {
     SceneObject& o = Place(SceneObject::CreateUI(name, &parent), anchor, position, size);
     auto& image = o.AddComponent<Platform::UI::Image>();
     image.sprite = RoundedSprite();
@@ -121,7 +121,7 @@ Platform::UI::Image& Card(SceneObject& parent, const std::string& name, Color co
 }
 
 Platform::UI::Text& Label(SceneObject& parent, const std::string& name, const std::string& text, int size, Color color,
-                TextAnchor alignment, Vector2 anchor, Vector2 position, Vector2 box, bool bold) {
+                          TextAnchor alignment, Vector2 anchor, Vector2 position, Vector2 box, bool bold) {
     SceneObject& o = Place(SceneObject::CreateUI(name, &parent), anchor, position, box);
     auto& t = o.AddComponent<Platform::UI::Text>();
     t.text = text;
@@ -156,15 +156,15 @@ Button& IconButton(SceneObject& parent, const std::string& name, const std::stri
     return button;
 }
 
-Button& PillButton(SceneObject& parent, const std::string& name, const std::string& label, Color color,
-                   Vector2 anchor, Vector2 position, Vector2 size, int fontSize, std::function<void()> onClick,
+Button& PillButton(SceneObject& parent, const std::string& name, const std::string& label, Color color, Vector2 anchor,
+                   Vector2 position, Vector2 size, int fontSize, std::function<void()> onClick,
                    Platform::UI::Text** labelOut) {
     Platform::UI::Image& face = Card(parent, name, color, anchor, position, size, std::min(size.y / 2, 30.0f));
     auto& button = face.sceneObject().AddComponent<Button>();
     button.targetGraphic = &face;
     button.onClick.push_back(std::move(onClick));
-    Platform::UI::Text& t = Label(face.sceneObject(), "Label", label, fontSize, Color::White(), TextAnchor::MiddleCenter, Center,
-                        {0, 0}, {size.x - 20, size.y - 8}, true);
+    Platform::UI::Text& t = Label(face.sceneObject(), "Label", label, fontSize, Color::White(),
+                                  TextAnchor::MiddleCenter, Center, {0, 0}, {size.x - 20, size.y - 8}, true);
     auto& s = t.sceneObject().AddComponent<Shadow>();
     s.effectColor = Color(0, 0, 0, 0.2f);
     s.effectDistance = {0, -2};
@@ -257,16 +257,16 @@ PopupType& Popup(SceneObject& parent, const std::string& name, Vector2 cardSize,
 }
 
 template UI::InfoPopupController& Popup<UI::InfoPopupController>(SceneObject&, const std::string&, Vector2,
-                                                                  SceneObject**);
+                                                                 SceneObject**);
 template UI::AlertPopupController& Popup<UI::AlertPopupController>(SceneObject&, const std::string&, Vector2,
-                                                                    SceneObject**);
+                                                                   SceneObject**);
 template UI::AudioPopupController& Popup<UI::AudioPopupController>(SceneObject&, const std::string&, Vector2,
-                                                                    SceneObject**);
+                                                                   SceneObject**);
 template UI::LinkMinigameController& Popup<UI::LinkMinigameController>(SceneObject&, const std::string&, Vector2,
-                                                                        SceneObject**);
+                                                                       SceneObject**);
 template Mervanta::Utilities::Privacy::AnalyticsConsentPopupController&
 Popup<Mervanta::Utilities::Privacy::AnalyticsConsentPopupController>(SceneObject&, const std::string&, Vector2,
-                                                                      SceneObject**);
+                                                                     SceneObject**);
 
 void RegisterShellTemplates() {
     if (!Templates::Exists(AlertPopupTemplate))
@@ -274,16 +274,24 @@ void RegisterShellTemplates() {
             SceneObject* card = nullptr;
             auto& alert = Popup<UI::AlertPopupController>(holder, "AlertPopup", {620, 360}, &card);
             Ref<UI::AlertPopupController> ref(&alert);
-            alert.titleText = &Label(*card, "Title", "", 38, Purple, TextAnchor::MiddleCenter, TopCenter, {0, -26},
-                                     {560, 56}, true);
-            alert.descriptionText = &Label(*card, "Description", "", 28, Ink, TextAnchor::MiddleCenter, TopCenter,
-                                           {0, -96}, {540, 130});
+            alert.titleText =
+                &Label(*card, "Title", "", 38, Purple, TextAnchor::MiddleCenter, TopCenter, {0, -26}, {560, 56}, true);
+            alert.descriptionText =
+                &Label(*card, "Description", "", 28, Ink, TextAnchor::MiddleCenter, TopCenter, {0, -96}, {540, 130});
             Platform::UI::Text* confirm = nullptr;
             Platform::UI::Text* deny = nullptr;
-            PillButton(*card, "Confirm", LocalizedOr("Alert.Yes", "Yes"), Pink, BottomCenter, {-140, 34}, {240, 84},
-                       32, [ref] { if (ref) ref->ConfirmButtonWasPressed(); }, &confirm);
-            PillButton(*card, "Deny", LocalizedOr("Alert.No", "No"), Green, BottomCenter, {140, 34}, {240, 84}, 32,
-                       [ref] { if (ref) ref->DenyButtonWasPressed(); }, &deny);
+            PillButton(
+                *card, "Confirm", LocalizedOr("Alert.Yes", "Yes"), Pink, BottomCenter, {-140, 34}, {240, 84}, 32,
+                [ref] {
+                    if (ref) ref->ConfirmButtonWasPressed();
+                },
+                &confirm);
+            PillButton(
+                *card, "Deny", LocalizedOr("Alert.No", "No"), Green, BottomCenter, {140, 34}, {240, 84}, 32,
+                [ref] {
+                    if (ref) ref->DenyButtonWasPressed();
+                },
+                &deny);
             alert.confirmButtonText = confirm;
             alert.denyButtonText = deny;
         });
@@ -292,10 +300,11 @@ void RegisterShellTemplates() {
             SceneObject* card = nullptr;
             auto& info = Popup<UI::InfoPopupController>(holder, "InfoPopup", {600, 300}, &card);
             Ref<UI::InfoPopupController> ref(&info);
-            info.descriptionText = &Label(*card, "Description", "", 30, Ink, TextAnchor::MiddleCenter, TopCenter,
-                                          {0, -36}, {540, 140});
-            PillButton(*card, "Ok", LocalizedOr("Alert.Ok", "OK"), Green, BottomCenter, {0, 34}, {220, 80}, 32,
-                       [ref] { if (ref) ref->Close(); });
+            info.descriptionText =
+                &Label(*card, "Description", "", 30, Ink, TextAnchor::MiddleCenter, TopCenter, {0, -36}, {540, 140});
+            PillButton(*card, "Ok", LocalizedOr("Alert.Ok", "OK"), Green, BottomCenter, {0, 34}, {220, 80}, 32, [ref] {
+                if (ref) ref->Close();
+            });
         });
 }
 
@@ -314,7 +323,7 @@ UI::LinkMinigameController& Gate(SceneObject& parent) {
     gate.questionText =
         &Label(*card, "Question", "", 34, Ink, TextAnchor::MiddleCenter, TopCenter, {0, -122}, {620, 84}, true);
     Platform::UI::Text& warning = Label(*card, "CameraWarning", LocalizedOr("Gate.CameraWarning", ""), 22, Ink,
-                              TextAnchor::MiddleCenter, TopCenter, {0, -122}, {620, 84});
+                                        TextAnchor::MiddleCenter, TopCenter, {0, -122}, {620, 84});
     warning.sceneObject().SetActive(false);
     gate.cameraWarningAlternativeBody = &warning.sceneObject();
     SceneObject& answers = Place(SceneObject::CreateUI("Answers", card), TopCenter, {0, -220}, {620, 200});
@@ -369,11 +378,17 @@ UI::AudioPopupController& AudioPopup(SceneObject& parent) {
         const float x = -280.0f + 140.0f * float(i);
         std::function<void()> press;
         if (c.mode == Mode::Explicit)
-            press = [ref, t = c.track] { if (ref) ref->MusicButtonWasPressed(t); };
+            press = [ref, t = c.track] {
+                if (ref) ref->MusicButtonWasPressed(t);
+            };
         else if (c.mode == Mode::Random)
-            press = [ref] { if (ref) ref->MusicRandomButtonWasPressed(); };
+            press = [ref] {
+                if (ref) ref->MusicRandomButtonWasPressed();
+            };
         else
-            press = [ref] { if (ref) ref->MusicOffButtonWasPressed(); };
+            press = [ref] {
+                if (ref) ref->MusicOffButtonWasPressed();
+            };
         Button& b = IconButton(*card, c.key, c.icon, Blue, std::to_string(i + 1), Center, {x, 10}, 110, press);
         Label(*card, std::string(c.key) + " Label", LocalizedOr(c.key, c.fallback), 20, Ink, TextAnchor::MiddleCenter,
               Center, {x, -72}, {136, 40}, true);
@@ -411,10 +426,10 @@ UI::NavigationBarController& NavigationBar(const NavigationBarOptions& options) 
     bar.titleBackgroundColor = options.titleColor;
     bar.helpChapter = options.helpChapter;
     bar.SandboxCode = Application::AppSettings::Current().sandboxCode;
-    if (SceneObject* t = Templates::Find(AlertPopupTemplate)) bar.alertPanelTemplate = t->Child(0)
-        ? t->Child(0)->GetComponent<UI::AlertPopupController>() : nullptr;
-    if (SceneObject* t = Templates::Find(InfoPopupTemplate)) bar.infoPanelTemplate = t->Child(0)
-        ? t->Child(0)->GetComponent<UI::InfoPopupController>() : nullptr;
+    if (SceneObject* t = Templates::Find(AlertPopupTemplate))
+        bar.alertPanelTemplate = t->Child(0) ? t->Child(0)->GetComponent<UI::AlertPopupController>() : nullptr;
+    if (SceneObject* t = Templates::Find(InfoPopupTemplate))
+        bar.infoPanelTemplate = t->Child(0) ? t->Child(0)->GetComponent<UI::InfoPopupController>() : nullptr;
     Ref<UI::NavigationBarRoot> r(&root);
 
     SceneObject& strip = AnimatedContent(canvas, root);
@@ -459,12 +474,20 @@ UI::NavigationBarController& NavigationBar(const NavigationBarOptions& options) 
         std::function<void()> press;
     };
     std::vector<Item> items = {
-        {"Music", "ui/buttons/music", "♪", Pink, [r] { if (r) r->AudioButtonWasPressed(); }},
-        {"Help", "ui/buttons/help", "?", Blue, [r] { if (r) r->InfoButtonWasPressed(); }},
+        {"Music", "ui/buttons/music", "♪", Pink,
+         [r] {
+             if (r) r->AudioButtonWasPressed();
+         }},
+        {"Help", "ui/buttons/help", "?", Blue,
+         [r] {
+             if (r) r->InfoButtonWasPressed();
+         }},
     };
     // Without a content address there is nothing to update: no button for it.
     if (!Application::AppSettings::Current().contentUrl.empty())
-        items.push_back({"Update", "ui/buttons/update", "+", Green, [r] { if (r) r->UpdateButtonWasPressed(); }});
+        items.push_back({"Update", "ui/buttons/update", "+", Green, [r] {
+                             if (r) r->UpdateButtonWasPressed();
+                         }});
     if (Application::AppSettings::Current().helpUrl.empty()) items.erase(items.begin() + 1);
     for (auto& item : items) {
         Button& b = IconButton(menu, item.name, item.icon, item.colour, item.letter, Center, {0, 0}, 84, item.press);
@@ -500,16 +523,16 @@ UI::NavigationBarController& NavigationBar(const NavigationBarOptions& options) 
     iconImage.raycastTarget = false;
     icon.SetActive(false);
     root.sandboxIconImage = &iconImage;
-    Platform::UI::Text& info = Label(strip, "SandboxInfo", "", 16, Ink, TextAnchor::UpperRight, TopRight, {-20, -118},
-                           {420, 44});
+    Platform::UI::Text& info =
+        Label(strip, "SandboxInfo", "", 16, Ink, TextAnchor::UpperRight, TopRight, {-20, -118}, {420, 44});
     info.sceneObject().SetActive(false);
     root.sandboxLanguageText = &info;
     Platform::UI::Image& fieldFace = Card(strip, "SandboxCode", Color::White(), TopRight, {-130, -118}, {240, 56}, 20);
     auto& field = fieldFace.sceneObject().AddComponent<InputField>();
     field.targetGraphic = &fieldFace;
     field.characterLimit = 7;
-    field.textComponent = &Label(fieldFace.sceneObject(), "Text", "", 28, Ink, TextAnchor::MiddleCenter, Center,
-                                 {0, 0}, {220, 48});
+    field.textComponent =
+        &Label(fieldFace.sceneObject(), "Text", "", 28, Ink, TextAnchor::MiddleCenter, Center, {0, 0}, {220, 48});
     field.onEndEdit.push_back([r](const std::string&) {
         if (r) r->SandboxCodeWasEdited();
     });
@@ -542,14 +565,18 @@ void ConsentPopup(SceneObject& parent, UI::NavigationBarController* bar) {
         if (l) l->PrivacyConsentUpdated(consent);
     });
     Ref<ConsentCanvasController> p(&panel);
-    Label(*card, "Title", LocalizedOr("Consent.Title", "Your privacy"), 40, Purple, TextAnchor::MiddleCenter,
-          TopCenter, {0, -26}, {640, 56}, true);
+    Label(*card, "Title", LocalizedOr("Consent.Title", "Your privacy"), 40, Purple, TextAnchor::MiddleCenter, TopCenter,
+          {0, -26}, {640, 56}, true);
     Label(*card, "Text", LocalizedOr("Consent.Text", ""), 26, Ink, TextAnchor::MiddleCenter, TopCenter, {0, -92},
           {680, 190});
     PillButton(*card, "Accept", LocalizedOr("Consent.Accept", "I agree"), Green, BottomCenter, {-150, 90}, {270, 84},
-               30, [p] { if (p) p->AcceptButtonWasPressed(); });
+               30, [p] {
+                   if (p) p->AcceptButtonWasPressed();
+               });
     PillButton(*card, "Decline", LocalizedOr("Consent.Decline", "No, thanks"), SoftInk, BottomCenter, {150, 90},
-               {270, 84}, 30, [p] { if (p) p->DoNotAcceptButtonWasPressed(); });
+               {270, 84}, 30, [p] {
+                   if (p) p->DoNotAcceptButtonWasPressed();
+               });
     if (!Application::AppSettings::Current().privacyPolicyUrl.empty()) {
         SceneObject& link = Place(SceneObject::CreateUI("Policy", card), BottomCenter, {0, 22}, {420, 44});
         auto& hit = link.AddComponent<Platform::UI::Image>();

@@ -59,9 +59,8 @@ Platform::UI::Text& Label(Platform::SceneObject& parent, const std::string& name
                           Platform::Vector2 position, Platform::Vector2 box, bool bold = false);
 // A round button with a content icon (a coloured disc with a letter when the icon is missing).
 Platform::UI::Button& IconButton(Platform::SceneObject& parent, const std::string& name, const std::string& icon,
-                                 Platform::Color fallback, const std::string& fallbackLetter,
-                                 Platform::Vector2 anchor, Platform::Vector2 position, float size,
-                                 std::function<void()> onClick);
+                                 Platform::Color fallback, const std::string& fallbackLetter, Platform::Vector2 anchor,
+                                 Platform::Vector2 position, float size, std::function<void()> onClick);
 // A rounded button with a label.
 Platform::UI::Button& PillButton(Platform::SceneObject& parent, const std::string& name, const std::string& label,
                                  Platform::Color color, Platform::Vector2 anchor, Platform::Vector2 position,

@@ -21,22 +21,38 @@ bool ApplicationStatesConfig::DefaultConfigLoaded() { return static_cast<bool>(d
 
 std::optional<std::string> ApplicationStatesConfig::GetSceneName(SceneCategory scene) const {
     switch (scene) {
-        case SceneCategory::MainMenu: return mainMenuSceneName;
-        case SceneCategory::AlbumSelection: return albumSelectionSceneName;
-        case SceneCategory::DrawingSelection: return drawingSelectionSceneName;
-        case SceneCategory::DrawingScene: return drawingSceneName;
-        case SceneCategory::ProjectFinder: return projectFinderSceneName;
-        case SceneCategory::Play: return playSceneName;
-        case SceneCategory::DrawingMakerIntro: return drawingMakerIntroSceneName;
-        case SceneCategory::DrawingMakerCapture: return drawingMakerCaptureSceneName;
-        case SceneCategory::DrawingMaker: return drawingMakerSceneName;
-        case SceneCategory::UserDrawingFinder: return userDrawingFinderSceneName;
-        case SceneCategory::Challenge: return challengeScene;
-        case SceneCategory::SharingHub: return sharingHubScene;
-        case SceneCategory::Intro: return introSceneName;
-        case SceneCategory::PlayMemory: return playMemorySceneName;
-        case SceneCategory::PlayDrawing: return playDrawingSceneName;
-        default: return std::nullopt;
+        case SceneCategory::MainMenu:
+            return mainMenuSceneName;
+        case SceneCategory::AlbumSelection:
+            return albumSelectionSceneName;
+        case SceneCategory::DrawingSelection:
+            return drawingSelectionSceneName;
+        case SceneCategory::DrawingScene:
+            return drawingSceneName;
+        case SceneCategory::ProjectFinder:
+            return projectFinderSceneName;
+        case SceneCategory::Play:
+            return playSceneName;
+        case SceneCategory::DrawingMakerIntro:
+            return drawingMakerIntroSceneName;
+        case SceneCategory::DrawingMakerCapture:
+            return drawingMakerCaptureSceneName;
+        case SceneCategory::DrawingMaker:
+            return drawingMakerSceneName;
+        case SceneCategory::UserDrawingFinder:
+            return userDrawingFinderSceneName;
+        case SceneCategory::Challenge:
+            return challengeScene;
+        case SceneCategory::SharingHub:
+            return sharingHubScene;
+        case SceneCategory::Intro:
+            return introSceneName;
+        case SceneCategory::PlayMemory:
+            return playMemorySceneName;
+        case SceneCategory::PlayDrawing:
+            return playDrawingSceneName;
+        default:
+            return std::nullopt;
     }
 }
 

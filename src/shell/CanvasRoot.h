@@ -4,7 +4,6 @@
 #include "foundation/tweens/UITweener.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Transform.h"
-
 #include "platform/ui/Canvas.h"
 
 namespace Tivolanti::UI {

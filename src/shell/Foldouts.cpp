@@ -56,9 +56,7 @@ Platform::UI::ScrollRect* UICenterOnClosestChild::ScrollRect() {
     return scrollRect_.Get();
 }
 
-int UICenterOnClosestChild::SelectedIndex() const {
-    return selected ? selected->sceneObject().SiblingIndex() : -1;
-}
+int UICenterOnClosestChild::SelectedIndex() const { return selected ? selected->sceneObject().SiblingIndex() : -1; }
 
 void UICenterOnClosestChild::Awake() {
     if (!dontRecenterOnAwake) CenterOnClosestChild(false);

@@ -9,7 +9,6 @@
 #include "platform/scene/Event.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/PointerEventData.h"
-
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 

@@ -1,8 +1,12 @@
 #include "shell/Intro.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/localization/Localization.h"
+#include "platform/storage/Resources.h"
 #include "shell/MusicController.h"
 
 using namespace Platform;
@@ -41,6 +45,7 @@ void IntroRoot::LateUpdate() {
 
 void IntroRoot::IntroVideoPlayerStarted(VideoPlayer*) {
     videoStarted_ = true;
+    if (auto* s = soundtrack.Get(); s && s->clip()) s->Play();
     if (auto* fade = fadeTweener.Get()) fade->PlayForward();
 }
 
@@ -82,9 +87,61 @@ void IntroController::SetupVideoPlayer() {
         StartRoutine(GoOnAfter(1.0f));
         return;
     }
+    LoadDescription(*r);
     player->clip = clip;
     player->Play();
     StartRoutine(StartWatch());
+}
+
+std::optional<IntroController::Description> IntroController::ParseDescription(std::string_view text,
+                                                                              std::string* error) {
+    auto json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        if (error) *error = "not a JSON object";
+        return std::nullopt;
+    }
+    Description d;
+    if (auto it = json.find("soundtrack"); it != json.end() && it->is_string()) {
+        const std::string name = it->get<std::string>();
+        // A file beside the clip: a plain name, nothing that climbs out of the folder.
+        if (!name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+            name != "." && name != "..")
+            d.soundtrack = name;
+    }
+    if (auto it = json.find("subtitles"); it != json.end() && it->is_array())
+        for (auto& e : *it) {
+            if (d.subtitles.size() >= 64) break;
+            if (!e.is_object()) continue;
+            auto key = e.find("textKey"), at = e.find("timestamp"), length = e.find("duration");
+            if (key == e.end() || !key->is_string() || at == e.end() || !at->is_number() || length == e.end() ||
+                !length->is_number())
+                continue;
+            const double t = at->get<double>(), l = length->get<double>();
+            if (!(t >= 0 && t <= 3600 && l > 0 && l <= 3600)) continue;
+            d.subtitles.push_back({key->get<std::string>(), float(t), float(l)});
+        }
+    return d;
+}
+
+void IntroController::LoadDescription(IntroRoot& r) {
+    if (description.empty() || !Resources::Exists(description)) return;
+    auto text = Resources::LoadText(description, 64 * 1024);
+    std::string error;
+    auto d = text ? ParseDescription(*text, &error) : std::nullopt;
+    if (!d) {
+        LogWarning("[Intro] " + description + " cannot be read (" + (text ? error : "unreadable") +
+                   "): the built-in subtitles stay");
+        return;
+    }
+    if (!d->subtitles.empty()) subtitleEntries = d->subtitles;
+    if (auto* source = r.soundtrack.Get(); source && !d->soundtrack.empty()) {
+        const std::string folder = description.substr(0, description.rfind('/') + 1);
+        if (auto path = Resources::ResolvePath(folder + d->soundtrack))
+            if (AudioClip* clip = AudioClip::Load(*path)) {
+                source->SetClip(clip);
+                if (auto* player = r.IntroVideoPlayer()) player->audioSource = source;
+            }
+    }
 }
 
 Routine IntroController::StartWatch() {

@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/EventHandlers.h"
@@ -32,6 +34,8 @@ public:
     Platform::Ref<Platform::VideoPlayer> introVideoPlayer;
     Platform::Ref<Platform::UI::RawImage> videoImage;
     Platform::Ref<Mervanta::Utilities::Deprecated::Tweens::UITweener> fadeTweener;
+    // A separate sound track started with the first frame (none: the clip's own).
+    Platform::Ref<Platform::AudioSource> soundtrack;
 
 protected:
     void Awake() override;
@@ -70,10 +74,21 @@ public:
     void RootSkipRequested(IntroRoot*);
     bool Leaving() const { return leaving_; }
 
+    // The clip's description ("video/intro.json": its sound track and subtitles); none
+    // (with the reason) for text that is not such a description.
+    struct Description {
+        std::string soundtrack;
+        std::vector<SubtitleEntry> subtitles;
+    };
+    static std::optional<Description> ParseDescription(std::string_view json, std::string* error);
+
     // Scene values.
     Application::SceneCategory nextSceneCategory = Application::SceneCategory::MainMenu;
     std::vector<SubtitleEntry> subtitleEntries;
     std::string clip = "video/intro";
+    // Read at start when present; its subtitles replace subtitleEntries.
+    std::string description = "video/intro.json";
+    Platform::Ref<Platform::AudioSource> soundtrackSource;
     float startTimeout = 3.0f;
 
 protected:
@@ -85,6 +100,7 @@ protected:
 
 private:
     void SetupVideoPlayer();
+    void LoadDescription(IntroRoot& root);
     void GoOn(float delay);
     void SetMusicMuted(bool muted);
     Platform::Routine GoOnAfter(float seconds);

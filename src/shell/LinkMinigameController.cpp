@@ -69,7 +69,7 @@ void LinkMinigameController::SetupAnswerTexts(const Question* question) {
     if (!question) return;
     // Label 0 is the correct answer's; labels without an answer hide their buttons.
     for (size_t i = 0; i < answerTexts.size(); ++i) {
-        const std::string* key = i == 0 ? &question->correctAnswerKey
+        const std::string* key = i == 0                                     ? &question->correctAnswerKey
                                  : i - 1 < question->otherAnswerKeys.size() ? &question->otherAnswerKeys[i - 1]
                                                                             : nullptr;
         Text* label = answerTexts[i].Get();

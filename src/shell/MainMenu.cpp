@@ -49,14 +49,18 @@ void MainMenuController::EndListeningToUIEvents() {
     r->PolicyButtonPressed.Remove(this, &MainMenuController::RootPolicyButtonPressed);
 }
 
-void MainMenuController::RootCreateButtonPressed(MainMenuRoot*) { LoadScene(SceneCategory::DrawingMakerIntro, sceneLoadDelay); }
-void MainMenuController::RootDrawButtonPressed(MainMenuRoot*) { LoadScene(SceneCategory::AlbumSelection, sceneLoadDelay); }
-void MainMenuController::RootPlayButtonPressed(MainMenuRoot*) { LoadScene(SceneCategory::Play, sceneLoadDelay); }
-void MainMenuController::RootChallengeButtonPressed(MainMenuRoot*) { LoadScene(SceneCategory::Challenge, sceneLoadDelay); }
-void MainMenuController::RootYouTubeButtonPressed(MainMenuRoot*) { OpenUrl(AppSettings::Current().videosUrl); }
-void MainMenuController::RootFacebookPageButtonPressed(MainMenuRoot*) {
-    OpenUrl(AppSettings::Current().socialPageUrl);
+void MainMenuController::RootCreateButtonPressed(MainMenuRoot*) {
+    LoadScene(SceneCategory::DrawingMakerIntro, sceneLoadDelay);
 }
+void MainMenuController::RootDrawButtonPressed(MainMenuRoot*) {
+    LoadScene(SceneCategory::AlbumSelection, sceneLoadDelay);
+}
+void MainMenuController::RootPlayButtonPressed(MainMenuRoot*) { LoadScene(SceneCategory::Play, sceneLoadDelay); }
+void MainMenuController::RootChallengeButtonPressed(MainMenuRoot*) {
+    LoadScene(SceneCategory::Challenge, sceneLoadDelay);
+}
+void MainMenuController::RootYouTubeButtonPressed(MainMenuRoot*) { OpenUrl(AppSettings::Current().videosUrl); }
+void MainMenuController::RootFacebookPageButtonPressed(MainMenuRoot*) { OpenUrl(AppSettings::Current().socialPageUrl); }
 void MainMenuController::RootWebsiteButtonPressed(MainMenuRoot*) { OpenUrl(AppSettings::Current().websiteUrl); }
 void MainMenuController::RootPolicyButtonPressed(MainMenuRoot*) { OpenUrl(AppSettings::Current().privacyPolicyUrl); }
 

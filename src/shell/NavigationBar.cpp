@@ -159,13 +159,13 @@ void NavigationBarController::SetTitleBackgroundColor(Color color) {
 
 const std::map<std::string, std::string>& NavigationBarController::SystemToHelpLanguageMap() {
     if (!systemToHelpLanguageMap)
-        systemToHelpLanguageMap = std::make_unique<std::map<std::string, std::string>>(
-            std::map<std::string, std::string>{{"English", "en"},
-                                               {"Italian", "it"},
-                                               {"Romanian", "ro"},
-                                               {"French", "fr"},
-                                               {"German", "de"},
-                                               {"Spanish", "es"}});
+        systemToHelpLanguageMap =
+            std::make_unique<std::map<std::string, std::string>>(std::map<std::string, std::string>{{"English", "en"},
+                                                                                                    {"Italian", "it"},
+                                                                                                    {"Romanian", "ro"},
+                                                                                                    {"French", "fr"},
+                                                                                                    {"German", "de"},
+                                                                                                    {"Spanish", "es"}});
     return *systemToHelpLanguageMap;
 }
 
@@ -186,8 +186,7 @@ void NavigationBarController::Start() {
     SetupSandboxUI();
     // Help goes to an outside page: without an address there is no help button.
     if (auto* root = Root())
-        if (auto* help = root->helpButton.Get())
-            help->SetActive(!Application::AppSettings::Current().helpUrl.empty());
+        if (auto* help = root->helpButton.Get()) help->SetActive(!Application::AppSettings::Current().helpUrl.empty());
 }
 
 void NavigationBarController::BeginListeningToUIEvents() {
@@ -222,8 +221,7 @@ void NavigationBarController::EndListeningToUIEvents() {
         if (auto* popup = r->audioPopupController.Get()) {
             popup->MusicButtonPressed.Remove(this, &NavigationBarController::AudioPopupMusicButtonPressed);
             popup->MusicOffButtonPressed.Remove(this, &NavigationBarController::AudioPopupMusicOffButtonPressed);
-            popup->MusicRandomButtonPressed.Remove(this,
-                                                   &NavigationBarController::AudioPopupMusicRandomButtonPressed);
+            popup->MusicRandomButtonPressed.Remove(this, &NavigationBarController::AudioPopupMusicRandomButtonPressed);
         }
     }
     if (AppController::IsSharedControllerCreated())
@@ -333,8 +331,8 @@ Routine NavigationBarController::SandboxResetRoutine() {
 
 void NavigationBarController::ResetSandboxActivationProgress() {
     sandboxActivationProgress = 0;
-    Log(sceneObject().Name() + ".ResetSandboxActivationProgress() - sandboxActivationProgress = " +
-        std::to_string(sandboxActivationProgress));
+    Log(sceneObject().Name() +
+        ".ResetSandboxActivationProgress() - sandboxActivationProgress = " + std::to_string(sandboxActivationProgress));
 }
 
 void NavigationBarController::RootSandboxCodeEdited(NavigationBarRoot* root, std::string text) {

@@ -5,15 +5,14 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "shell/CanvasRootController.h"
-#include "shell/Foldouts.h"
-#include "shell/LinkMinigameController.h"
-#include "shell/Popups.h"
-
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
+#include "shell/CanvasRootController.h"
+#include "shell/Foldouts.h"
+#include "shell/LinkMinigameController.h"
+#include "shell/Popups.h"
 
 namespace Tivolanti::Application {
 class AppController;

@@ -21,9 +21,10 @@ bool PopupController::IsOpen() {
 void PopupController::Awake() {
     Ref<PopupController> self(this);
     for (auto& t : fadeTweeners)
-        if (auto* tween = t.Get()) tween->AddOnFinished([self] {
-            if (self) self->FadeTweenersFinished();
-        });
+        if (auto* tween = t.Get())
+            tween->AddOnFinished([self] {
+                if (self) self->FadeTweenersFinished();
+            });
 }
 
 void PopupController::SetCanvasGroupInteractable(bool interactable) {
@@ -107,7 +108,9 @@ void AudioPopupController::SetupUI() {
         if (auto* button = b.Get()) button->SetupUI(mode, index);
 }
 
-void AudioPopupController::MusicButtonWasPressed(int trackIndex) { Events::Notify(MusicButtonPressed, this, trackIndex); }
+void AudioPopupController::MusicButtonWasPressed(int trackIndex) {
+    Events::Notify(MusicButtonPressed, this, trackIndex);
+}
 void AudioPopupController::MusicOffButtonWasPressed() { Events::Notify(MusicOffButtonPressed, this); }
 void AudioPopupController::MusicRandomButtonWasPressed() { Events::Notify(MusicRandomButtonPressed, this); }
 

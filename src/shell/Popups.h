@@ -5,10 +5,9 @@
 #include "foundation/tweens/UITweener.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
-#include "shell/MusicController.h"
-
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
+#include "shell/MusicController.h"
 
 namespace Tivolanti::UI {
 

@@ -19,9 +19,9 @@ State& Current() {
 
 bool SceneChange::Pending() {
     State& s = Current();
-    if (s.operation) return !s.operation->IsDone();
-    // A claim dies with its owner (the scene went away under it).
-    return s.claimed && static_cast<bool>(s.owner);
+    // A claim dies with its owner: the scene (or the whole engine) went away under it.
+    if (!s.claimed || !s.owner) return false;
+    return !s.operation || !s.operation->IsDone();
 }
 
 bool SceneChange::Begin(Component* owner, const std::string& sceneName) {

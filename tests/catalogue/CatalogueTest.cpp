@@ -165,7 +165,7 @@ TEST_F(CatalogueTest, TheBuiltInCatalogueComesFromTheAlbumsFile) {
     Album* morning = c->GetAlbum("Good Morning");
     ASSERT_NE(morning, nullptr);
     EXPECT_FALSE(morning->Drawings().empty());
-    EXPECT_EQ(morning->AgeGroup()->ToString(), "3-6");
+    EXPECT_EQ(morning->AgeGroup()->ToString(), "5-6");
     Album* tiles = c->GetAlbum("Memory Tiles");
     ASSERT_NE(tiles, nullptr);
     EXPECT_TRUE(tiles->ContainsTiles());

@@ -143,9 +143,11 @@ TEST(ProgramRunTest, TheWebsiteLinkReachesXdgOpenThroughTheGate) {
     // Accept the consent question, then open the website link and tap one of
     // the four answer places, over and over: some rounds hit the right answer.
     std::ofstream actions(dir.Path() / "input.txt");
-    actions << "at 150 tap 490 503\n";  // positions from the top-left, as in a screenshot
+    // Late enough for the menu even when the intro waits out its start timeout.
+    actions << "at 90 tap 640 400\nat 300 tap 490 503\n";  // skip the intro  // positions from the top-left, as in a
+                                                           // screenshot
     const int places[4][2] = {{483, 412}, {797, 412}, {483, 518}, {797, 518}};
-    int frame = 180;
+    int frame = 330;
     for (int round = 0; round < 12; ++round, frame += 50) {
         actions << "at " << frame << " tap 190 763\n";
         actions << "at " << frame + 25 << " tap " << places[round % 4][0] << " " << places[round % 4][1] << "\n";
@@ -153,9 +155,9 @@ TEST(ProgramRunTest, TheWebsiteLinkReachesXdgOpenThroughTheGate) {
     actions.close();
     const std::string command = "PATH='" + bin.string() + "':\"$PATH\" TIVOLANTI_RANDOM_SEED=7 '" + exe.string() +
                                 "' --headless --frames " + std::to_string(frame + 30) + " --input-script '" +
-                                (dir.Path() / "input.txt").string() + "' --data-dir '" + (dir.Path() / "data").string() +
-                                "' --cache-dir '" + (dir.Path() / "cache").string() + "' > '" +
-                                (dir.Path() / "out.txt").string() + "' 2>&1";
+                                (dir.Path() / "input.txt").string() + "' --data-dir '" +
+                                (dir.Path() / "data").string() + "' --cache-dir '" + (dir.Path() / "cache").string() +
+                                "' > '" + (dir.Path() / "out.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(record);
     std::string line;
@@ -177,10 +179,10 @@ TEST(ProgramRunTest, EscapeOnTheMenuAsksAndConfirmingQuitsWithExitCodeZero) {
     TestSupport::TempDir dir;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tivolanti";
     std::ofstream actions(dir.Path() / "input.txt");
-    actions << "at 150 key escape\nat 190 tap 500 504\n";  // the alert's quit button
+    actions << "at 90 tap 640 400\nat 300 key escape\nat 340 tap 500 504\n";  // the alert's quit button
     actions.close();
     const std::string out = (dir.Path() / "out.txt").string();
-    const std::string command = "'" + exe.string() + "' --headless --frames 600 --input-script '" +
+    const std::string command = "'" + exe.string() + "' --headless --frames 900 --input-script '" +
                                 (dir.Path() / "input.txt").string() + "' --data-dir '" +
                                 (dir.Path() / "data").string() + "' --cache-dir '" + (dir.Path() / "cache").string() +
                                 "' > '" + out + "' 2>&1";
@@ -191,7 +193,7 @@ TEST(ProgramRunTest, EscapeOnTheMenuAsksAndConfirmingQuitsWithExitCodeZero) {
     std::stringstream s;
     s << in.rdbuf();
     EXPECT_NE(s.str().find("leaving the game"), std::string::npos) << s.str();
-    EXPECT_NE(s.str().find("ran 19"), std::string::npos) << "ended right after the answer: " << s.str();
+    EXPECT_NE(s.str().find("ran 34"), std::string::npos) << "ended right after the answer: " << s.str();
 }
 
 }  // namespace

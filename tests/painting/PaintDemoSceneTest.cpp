@@ -9,13 +9,16 @@
 
 #include "PaintTestSupport.h"
 #include "platform/backend/Application.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/Renderer.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/ui/Toggle.h"
 #include "regions/ImageRegionFiller.h"
 #include "regions/ImageRegionProcessor.h"
 #include "scenes/DemoScene.h"
 #include "scenes/PaintDemoScene.h"
+#include "support/UiLayoutChecks.h"
 
 using namespace Platform;
 using namespace PaintTest;
@@ -57,9 +60,18 @@ protected:
         const Vector3 s = camera->WorldToScreenPoint(surface->transform().TransformPoint(local));
         return {s.x, s.y};
     }
-    Vector2 ScreenOfObject(const char* name) const {
-        const Vector3 s = camera->WorldToScreenPoint(SceneObject::Find(name)->transform().position());
-        return {s.x, s.y};
+    // Centre of a button of the canvas.
+    static Vector2 ScreenOfButton(const char* name) {
+        SceneObject* o = TestSupport::FindUI(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? TestSupport::ScreenCentreOf(*o) : Vector2(0, 0);
+    }
+    // Screen rectangle (x0, y0, x1, y1) of a button of the canvas.
+    static Vector4 ButtonBox(const char* name) {
+        SceneObject* o = TestSupport::FindUI(name);
+        EXPECT_NE(o, nullptr) << name;
+        const Rect r = o ? TestSupport::ScreenRectOf(*o) : Rect(0, 0, 0, 0);
+        return {r.xMin(), r.yMin(), r.xMax(), r.yMax()};
     }
 
     // The largest regions that do not touch the picture's edge, each with a
@@ -97,7 +109,7 @@ protected:
 
     // Back and forth over the whole drawing, `rows` strokes.
     void PourRows(const char* pen, float from, float to, int rows) {
-        input.Tap(ScreenOfObject(pen));
+        input.Tap(ScreenOfButton(pen));
         for (int i = 0; i < rows; ++i) {
             const float v = from + (to - from) * (rows == 1 ? 0.5f : float(i) / float(rows - 1));
             const bool ltr = i % 2 == 0;
@@ -114,6 +126,25 @@ protected:
                 if (x >= 0 && y >= 0 && x < mask->width() && y < mask->height() && mask->GetPixel32(x, y).a > 0)
                     return true;
         return false;
+    }
+
+    // The drawing lies on the screen, clear of the home button and every pen
+    // (beside or under the button; left of the pens' column or above their
+    // row), and as large as that space allows.
+    void ExpectDrawingClearOfTheButtons(float screenWidth, float screenHeight) const {
+        const Vector3 size = surface->myBoundsSize;
+        const Vector4 drawing = ScreenBox("Sand", size.x, size.z);
+        EXPECT_GE(drawing.x, 0);
+        EXPECT_GE(drawing.y, 0);
+        EXPECT_LE(drawing.z, screenWidth);
+        EXPECT_LE(drawing.w, screenHeight);
+        for (const char* button : {"Home", "None", "Red", "Orange", "Yellow", "Green", "Turquoise", "Blue", "Pink"}) {
+            const Vector4 b = ButtonBox(button);
+            const bool apart = drawing.z <= b.x || b.z <= drawing.x || drawing.w <= b.y || b.w <= drawing.y;
+            EXPECT_TRUE(apart) << "the drawing covers " << button;
+        }
+        const float share = std::max((drawing.z - drawing.x) / screenWidth, (drawing.w - drawing.y) / screenHeight);
+        EXPECT_GT(share, 0.7f) << "as large as the space allows";
     }
 
     ScriptedInput input;
@@ -193,7 +224,7 @@ TEST_F(PaintDemoSceneTest, SandLandsOnlyInsidePeeledRegions) {
 }
 
 // Each drawing keeps its proportions, fills its area one way, and stays
-// clear of the home button and the pens, on a wide and on a tall screen.
+// clear of the home button and the pens, on wide and on tall screens.
 TEST_F(PaintDemoSceneTest, TheChosenDrawingFitsBesideTheButtons) {
     const struct {
         const char* chosen;
@@ -205,6 +236,11 @@ TEST_F(PaintDemoSceneTest, TheChosenDrawingFitsBesideTheButtons) {
         {"sweets_cake", "sweets_cake", 1024, 720, 1280, 800},
         {"fruit_apple", "fruit_apple", 720, 1024, 720, 1024},
         {"vehicles_bus", "vehicles_bus", 1024, 720, 720, 1024},
+        {"vehicles_bus", "vehicles_bus", 1024, 720, 600, 800},
+        {"fruit_apple", "fruit_apple", 720, 1024, 800, 600},
+        {"fruit_apple", "fruit_apple", 720, 1024, 2560, 1440},
+        {"vehicles_bus", "vehicles_bus", 1024, 720, 800, 1280},
+        {"vehicles_bus", "vehicles_bus", 1024, 720, 450, 900},
         {"no_such_drawing", "vehicles_car", 1024, 720, 1280, 800},
     };
     for (const auto& c : cases) {
@@ -218,24 +254,49 @@ TEST_F(PaintDemoSceneTest, TheChosenDrawingFitsBesideTheButtons) {
 
         const Vector3 size = surface->myBoundsSize;
         EXPECT_NEAR(size.x / size.z, float(c.width) / float(c.height), 0.01f) << "the drawing is not stretched";
-        const Vector4 drawing = ScreenBox("Sand", size.x, size.z);
-        const Vector4 home = ScreenBox("Home", 1.3f, 1.3f);
-        float pensLeft = float(c.screenWidth);
-        for (const char* pen : {"None", "Red", "Pink"}) pensLeft = std::min(pensLeft, ScreenBox(pen, 1.05f, 1.05f).x);
-        EXPECT_TRUE(drawing.x > home.z || drawing.w < home.y) << "beside or under the home button";
-        EXPECT_LT(drawing.z, pensLeft) << "left of the pens";
-        EXPECT_GE(home.x, 0);
-        EXPECT_LE(home.w, float(c.screenHeight));
-        EXPECT_GE(drawing.x, 0);
-        EXPECT_GE(drawing.y, 0);
-        EXPECT_LE(drawing.w, float(c.screenHeight));
-        // As large as fits: it nearly spans the free width or the free height.
-        const float freeWidth = pensLeft - (drawing.x > home.z ? home.z : home.x);
-        const float freeHeight = drawing.x > home.z ? float(c.screenHeight) : home.y;
-        EXPECT_LT(std::min(freeWidth - (drawing.z - drawing.x), freeHeight - (drawing.w - drawing.y)),
-                  0.15f * float(c.screenHeight));
+        ExpectDrawingClearOfTheButtons(float(c.screenWidth), float(c.screenHeight));
     }
     EXPECT_TRUE(log_.Contains("no_such_drawing"));
+}
+
+// A running painting screen resized through every common window size (a
+// rotated tablet, a window dragged smaller and larger): every button stays on
+// screen and works, the drawing moves beside them, and a tap still lands on
+// the region under it.
+TEST_F(PaintDemoSceneTest, EveryButtonStaysOnScreenAndWorksWhenTheWindowChanges) {
+    HeadlessBackend backend({1280, 800}, 1.0f / 60.0f);
+    const auto regions = InnerRegions(1);
+    ASSERT_EQ(regions.size(), 1u);
+    const int imageWidth = processor->Image()->width(), imageHeight = processor->Image()->height();
+    const char* pens[] = {"Red", "Blue", "Pink", "Yellow"};
+    int turn = 0;
+    for (const Vector2Int size : TestSupport::CommonScreenSizes) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        backend.Resize(size);
+        input.Step(2);
+        ASSERT_EQ(Renderer::ScreenSize(), size);
+        EXPECT_EQ(TestSupport::CountButtons(), 9) << "home and eight pens";
+        const auto outside = TestSupport::ButtonsOutsideScreen();
+        EXPECT_TRUE(outside.empty()) << TestSupport::Describe(outside);
+        ExpectDrawingClearOfTheButtons(float(size.x), float(size.y));
+
+        const char* pen = pens[turn++ % 4];
+        input.Tap(ScreenOfButton(pen));
+        EXPECT_TRUE(TestSupport::FindUI(pen)->GetComponent<UI::Toggle>()->isOn) << pen;
+        EXPECT_FALSE(TestSupport::FindUI("None")->GetComponent<UI::Toggle>()->isOn);
+    }
+    // A phone held upright (the pens in two rows), then the peeler, and a tap
+    // on a region peels that region.
+    backend.Resize({450, 900});
+    input.Step(2);
+    const auto outside = TestSupport::ButtonsOutsideScreen();
+    EXPECT_TRUE(outside.empty()) << TestSupport::Describe(outside);
+    ExpectDrawingClearOfTheButtons(450, 900);
+    input.Tap(ScreenOfButton("None"));
+    const auto [region, pixel] = *regions.begin();
+    EXPECT_FALSE(peeled->IsRegionFilled(region));
+    input.Tap(ScreenOf({(pixel.x + 0.5f) / imageWidth, (pixel.y + 0.5f) / imageHeight}));
+    EXPECT_TRUE(peeled->IsRegionFilled(region));
 }
 
 // The home button and Escape lead back to the demo scene; a program without
@@ -249,7 +310,7 @@ TEST_F(PaintDemoSceneTest, HomeAndEscapeGoBack) {
         if (escape)
             input.PressKey(KeyCode::Escape);
         else
-            input.Tap(ScreenOfObject("Home"));
+            input.Tap(ScreenOfButton("Home"));
         input.Step(2);
         EXPECT_EQ(SceneManager::GetActiveScene()->Name(), Tivolanti::Scenes::DemoSceneName);
     }

@@ -18,6 +18,7 @@
 #include "regions/ImageRegionFiller.h"
 #include "regions/ImageRegionProcessor.h"
 #include "scenes/PaintDemoScene.h"
+#include "support/UiLayoutChecks.h"
 
 using namespace Platform;
 using namespace Tivolanti::Drawings;
@@ -98,9 +99,11 @@ protected:
         const Vector3 s = camera->WorldToScreenPoint(surface->transform().TransformPoint(local));
         return {s.x, s.y};
     }
-    Vector2 ScreenOfObject(const char* name) const {
-        const Vector3 s = camera->WorldToScreenPoint(SceneObject::Find(name)->transform().position());
-        return {s.x, s.y};
+    // Centre of a button of the canvas (the pens and the home button).
+    static Vector2 ScreenOfObject(const char* name) {
+        SceneObject* o = TestSupport::FindUI(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? TestSupport::ScreenCentreOf(*o) : Vector2(0, 0);
     }
     // Pixels deep inside the largest regions that do not touch the edge.
     std::vector<Vector2> InnerPoints(int count) const {

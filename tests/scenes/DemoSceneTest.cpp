@@ -8,6 +8,7 @@
 #include "platform/audio/AudioSettings.h"
 #include "platform/audio/HeadlessAudioOutput.h"
 #include "platform/backend/Application.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/Renderer.h"
@@ -18,6 +19,7 @@
 #include "platform/storage/File.h"
 #include "platform/storage/Resources.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "regions/ImageRegionFiller.h"
@@ -25,6 +27,7 @@
 #include "scenes/DemoScene.h"
 #include "scenes/PaintDemoScene.h"
 #include "support/EngineFixture.h"
+#include "support/UiLayoutChecks.h"
 
 using namespace Platform;
 using Tivolanti::Scenes::DemoController;
@@ -119,6 +122,17 @@ protected:
         SceneObject* b = SceneObject::Find("Canvas")->FindChild("Paint");
         return b && b->ActiveInHierarchy();
     }
+    // The screen bounds of the card's paper (3.0 x 4.1 before its fit to the drawing), as it sways.
+    static Rect PaperOnScreen() {
+        const Transform& paper = SceneObject::Find("Paper")->transform();
+        Vector2 lo(1e9f), hi(-1e9f);
+        for (const Vector3 corner :
+             {Vector3(-1.5f, -2.05f, 0), Vector3(1.5f, -2.05f, 0), Vector3(-1.5f, 2.05f, 0), Vector3(1.5f, 2.05f, 0)}) {
+            const Vector3 s = Camera::main()->WorldToScreenPoint(paper.TransformPoint(corner));
+            lo = glm::min(lo, Vector2(s)), hi = glm::max(hi, Vector2(s));
+        }
+        return Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+    }
     // Centre of the card's paper on screen.
     static Vector2 CardCentre() {
         const Vector3 s = Camera::main()->WorldToScreenPoint(SceneObject::Find("Paper")->transform().position());
@@ -188,6 +202,60 @@ TEST_F(DemoSceneTest, TheDrawingsScrollAndEscapeQuits) {
     EXPECT_TRUE(engine().QuitRequested());
 }
 
+// Every button and toggle lies on the screen at every common size, with the
+// scene built at that size and with a running scene resized to it; and the
+// buttons still answer where they now are.
+TEST_F(DemoSceneTest, EveryButtonStaysOnScreenAtEverySize) {
+    HeadlessBackend backend({800, 500}, 1.0f / 60.0f);
+    Tap("Drawings/Viewport/Content/fruit_apple");  // brings the paint button
+    ASSERT_TRUE(PaintButtonShown());
+    int grains = 0;
+    std::vector<Vector2Int> sizes(std::begin(TestSupport::CommonScreenSizes), std::end(TestSupport::CommonScreenSizes));
+    // And from one upright shape to another: a tablet, then a phone.
+    for (const Vector2Int upright : {Vector2Int(600, 800), Vector2Int(800, 1280), Vector2Int(450, 900)})
+        sizes.push_back(upright);
+    for (const Vector2Int size : sizes) {
+        SCOPED_TRACE("resized to " + std::to_string(size.x) + "x" + std::to_string(size.y));
+        backend.Resize(size);
+        input.Step(2);
+        EXPECT_GE(TestSupport::CountButtons(), 5 + 9) << "the controls, the paint button and the visible entries";
+        const auto outside = TestSupport::ButtonsOutsideScreen();
+        EXPECT_TRUE(outside.empty()) << TestSupport::Describe(outside);
+        // The card of the world shows between the cards of the interface, clear
+        // of them, and a tap on it reaches it.
+        const Rect paper = PaperOnScreen();
+        for (const char* panel : {"Title", "Languages", "Controls", "Drawings", "Status", "Paint"}) {
+            const Rect r = TestSupport::ScreenRectOf(*TestSupport::FindUI(std::string("Canvas/") + panel));
+            const bool apart = paper.xMax() <= r.xMin() + 2 || r.xMax() <= paper.xMin() + 2 ||
+                               paper.yMax() <= r.yMin() + 2 || r.yMax() <= paper.yMin() + 2;
+            EXPECT_TRUE(apart) << "the card lies under " << panel;
+        }
+        EXPECT_GT(paper.height, 0.15f * float(size.y)) << "and is large enough to see";
+        const Vector2 card = CardCentre();
+        EXPECT_TRUE(card.x > 0 && card.y > 0 && card.x < float(size.x) && card.y < float(size.y));
+        std::vector<UI::RaycastResult> hits;
+        UI::EventSystem::current()->RaycastAll(card, hits);
+        ASSERT_FALSE(hits.empty());
+        EXPECT_EQ(hits.front().sceneObject->Name(), "Paper");
+        Tap("Controls/Sand");
+        int now = 0;
+        for (auto& p : controller->bursts) now += p->particleCount();
+        EXPECT_GT(now, grains) << "the sand button answers";
+        grains = now;
+    }
+    for (const Vector2Int size : TestSupport::CommonScreenSizes) {
+        SCOPED_TRACE("built at " + std::to_string(size.x) + "x" + std::to_string(size.y));
+        backend.Resize(size);
+        SceneManager::LoadScene(Tivolanti::Scenes::DemoSceneName);
+        Step();
+        controller = SceneObject::FindObjectOfType<DemoController>();
+        Tap("Drawings/Viewport/Content/fruit_apple");
+        EXPECT_TRUE(PaintButtonShown());
+        const auto outside = TestSupport::ButtonsOutsideScreen();
+        EXPECT_TRUE(outside.empty()) << TestSupport::Describe(outside);
+    }
+}
+
 TEST(DemoSoundTest, TheMadeUpSoundIsShortSoftAndClickFree) {
     Engine engine;
     AudioClip* clip = Tivolanti::Scenes::MakeBloopClip();
@@ -251,8 +319,9 @@ TEST_F(DemoSceneTest, ThePaintButtonOpensThePickedDrawingAndHomeComesBack) {
         return Vector2(s.x, s.y);
     };
     auto objectOnScreen = [&](const char* name) {
-        const Vector3 s = camera->WorldToScreenPoint(SceneObject::Find(name)->transform().position());
-        return Vector2(s.x, s.y);
+        SceneObject* o = TestSupport::FindUI(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? TestSupport::ScreenCentreOf(*o) : Vector2(0, 0);
     };
     // The middle of the apple is one region and the corner outside it another.
     const Texture2D* mask = peeled->TargetTexture();

@@ -19,6 +19,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/storage/File.h"
+#include "platform/ui/Toggle.h"
 #include "scenes/DemoScene.h"
 #include "scenes/PaintDemoScene.h"
 #include "support/EngineFixture.h"
@@ -68,14 +69,6 @@ protected:
                       << "the first at (" << firstX << ", " << firstY << ")";
     }
 
-    // Screen point of an object of the 3D scene.
-    static Vector2 ScreenOfObject(const std::string& name) {
-        SceneObject* o = SceneObject::Find(name);
-        EXPECT_NE(o, nullptr) << name;
-        if (!o || !Camera::main()) return {0, 0};
-        const Vector3 s = Camera::main()->WorldToScreenPoint(o->transform().position());
-        return {s.x, s.y};
-    }
     // Centre of a user-interface object.
     static Vector2 ScreenOfUI(const std::string& path) {
         SceneObject* canvas = SceneObject::Find("Canvas");
@@ -127,13 +120,14 @@ TEST_F(IncrementalRedrawTest, PaintDemoPeelPickPourAndGoHome) {
     input.Tap(ScreenOfDrawing({0.2f, 0.8f}));
     input.Step(3);
     step_ = "pick red";
-    input.Tap(ScreenOfObject("Red"));
+    input.Tap(ScreenOfUI("Pens/Red"));
     input.Step(2);
+    EXPECT_TRUE(SceneObject::Find("Red")->GetComponent<UI::Toggle>()->isOn);
     step_ = "pour across";
     input.Drag({ScreenOfDrawing({0.05f, 0.5f}), ScreenOfDrawing({0.95f, 0.55f})}, 40);
     input.Step(3);
     step_ = "pick blue, pour a loop";
-    input.Tap(ScreenOfObject("Blue"));
+    input.Tap(ScreenOfUI("Pens/Blue"));
     input.Drag({ScreenOfDrawing({0.3f, 0.3f}), ScreenOfDrawing({0.7f, 0.3f}), ScreenOfDrawing({0.7f, 0.7f}),
                 ScreenOfDrawing({0.3f, 0.7f}), ScreenOfDrawing({0.3f, 0.3f})},
                50);
@@ -144,8 +138,9 @@ TEST_F(IncrementalRedrawTest, PaintDemoPeelPickPourAndGoHome) {
     input.Step(5);
     ExpectWorkWasSaved(true);
     step_ = "home";
-    input.Tap(ScreenOfObject("Home"));
+    input.Tap(ScreenOfUI("Home"));
     input.Step(5);
+    EXPECT_EQ(SceneManager::GetActiveScene()->Name(), Tivolanti::Scenes::DemoSceneName);
 }
 
 TEST_F(IncrementalRedrawTest, DemoButtonsParticlesScrollingAndPainting) {
@@ -175,7 +170,7 @@ TEST_F(IncrementalRedrawTest, DemoButtonsParticlesScrollingAndPainting) {
     ASSERT_NE(SceneObject::Find("Sand"), nullptr);
     StepSeconds(0.4f);
     step_ = "pour on the picked drawing";
-    input.Tap(ScreenOfObject("Red"));
+    input.Tap(ScreenOfUI("Pens/Red"));
     input.Drag({ScreenOfDrawing({0.1f, 0.5f}), ScreenOfDrawing({0.9f, 0.5f})}, 30);
     input.Step(5);
 }

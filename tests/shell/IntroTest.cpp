@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/storage/Resources.h"
 #include "platform/video/VideoPlayer.h"
 #include "shell/Intro.h"
 #include "shell/MusicController.h"
@@ -62,6 +63,37 @@ TEST_F(IntroTest, TheClipPlaysWithTimedSubtitlesThenTheMenuFollows) {
     EXPECT_EQ(ActiveScene(), "Intro");
     ASSERT_TRUE(RunUntilScene("MainMenu", 4)) << "one second after the end";
     EXPECT_FALSE(Tivolanti::Audio::MusicController::DefaultController()->AudioSource()->mute());
+}
+
+// The game's own intro: its description gives the subtitles and the separate sound track.
+TEST_F(IntroTest, TheContentsIntroPlaysWithItsSoundTrackAndSubtitles) {
+    if (!Resources::Exists("video/intro.json")) GTEST_SKIP() << "no intro in the content";
+    StartProgram();
+    ASSERT_TRUE(RunUntilScene("Intro", 2));
+    ASSERT_TRUE(engine->RunUntil([&] { return Root()->VideoStarted(); }, 180, 1.0f / 60));
+    auto* controller = SceneObject::FindObjectOfType<IntroController>();
+    ASSERT_EQ(controller->SubtitleEntries().size(), 3u);
+    EXPECT_FLOAT_EQ(controller->SubtitleEntries()[1].timestamp, 4.3f);
+    EXPECT_TRUE(Root()->soundtrack->isPlaying());
+    auto* player = Root()->IntroVideoPlayer();
+    ASSERT_TRUE(engine->RunUntil([&] { return player->Time() >= 5.0; }, 400, 1.0f / 60));
+    EXPECT_EQ(Subtitle(), "Peel a shape and pour the sand…");
+    input->Tap({640, 400});
+    EXPECT_TRUE(RunUntilScene("MainMenu", 1));
+}
+
+TEST(IntroDescriptionTest, BadEntriesAndNamesOutsideTheFolderAreLeftOut) {
+    std::string error;
+    auto d = IntroController::ParseDescription(
+        R"({"soundtrack": "../../etc/passwd", "subtitles": [{"textKey": "a", "timestamp": 1, "duration": 2},
+           {"textKey": "b", "timestamp": -1, "duration": 2}, {"textKey": 3}, 7]})",
+        &error);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->soundtrack, "");
+    ASSERT_EQ(d->subtitles.size(), 1u);
+    EXPECT_EQ(d->subtitles[0].textKey, "a");
+    EXPECT_FALSE(IntroController::ParseDescription("[]", &error));
+    EXPECT_FALSE(IntroController::ParseDescription("{", &error));
 }
 
 TEST_F(IntroTest, SubtitleRangesResolveToTheEarlierEntry) {

@@ -14,6 +14,7 @@
 #include "shell/MainMenu.h"
 #include "shell/NavigationBar.h"
 #include "shell/Popups.h"
+#include "shell/SceneChange.h"
 #include "shell/SceneLoader.h"
 #include "shell/ShellTestSupport.h"
 
@@ -33,7 +34,7 @@ protected:
         s.contentUrl = "https://content.example/";
         Tivolanti::Application::AppSettings::SetCurrent(s);
         StartProgram();
-        EXPECT_TRUE(RunUntilScene("MainMenu", 6));
+        EXPECT_TRUE(GoToMenu());
         StepSeconds(0.5f);
         bar = SceneObject::FindObjectOfType<NavigationBarController>();
     }
@@ -131,9 +132,15 @@ struct LocaleCase {
 
 TEST(AppControllerLanguageTest, LocalesMapOntoTheSixLanguages) {
     const LocaleCase cases[] = {
-        {"ro_RO.UTF-8", "Romanian", true}, {"it_IT", "Italian", true},   {"de_AT.UTF-8", "German", true},
-        {"es_MX", "Spanish", true},        {"fr_CA.UTF-8", "French", true}, {"en_GB.UTF-8", "English", true},
-        {"C", "English", true},            {"", "English", true},        {"pt_BR.UTF-8", "English", false},
+        {"ro_RO.UTF-8", "Romanian", true},
+        {"it_IT", "Italian", true},
+        {"de_AT.UTF-8", "German", true},
+        {"es_MX", "Spanish", true},
+        {"fr_CA.UTF-8", "French", true},
+        {"en_GB.UTF-8", "English", true},
+        {"C", "English", true},
+        {"", "English", true},
+        {"pt_BR.UTF-8", "English", false},
         {"ja_JP.UTF-8", "English", false},
     };
     for (const auto& c : cases) {
@@ -250,6 +257,21 @@ TEST_F(PartsTest, ASceneLoaderOnEnableLoadsAgainAfterBeingReenabled) {
     loader.sceneName = "Nowhere";
     EXPECT_FALSE(loader.Load());
     EXPECT_TRUE(log_.Contains("there is no scene 'Nowhere'; staying"));
+}
+
+}  // namespace
+
+namespace {
+
+// A change left pending when its screen (or the engine) goes away must not block the next run.
+TEST_F(PartsTest, AChangeWhoseOwnerIsGoneIsNoLongerPending) {
+    SceneManager::RegisterScene("Somewhere", [](Scene&) {});
+    auto& owner = SceneObject::Create("Owner").AddComponent<Tivolanti::UI::CanvasRoot>();
+    ASSERT_TRUE(Tivolanti::UI::SceneChange::Begin(&owner, "Somewhere"));
+    EXPECT_TRUE(Tivolanti::UI::SceneChange::Pending());
+    EXPECT_FALSE(Tivolanti::UI::SceneChange::Begin(&owner, "Somewhere")) << "one at a time";
+    Object::DestroyImmediate(&owner.sceneObject());
+    EXPECT_FALSE(Tivolanti::UI::SceneChange::Pending());
 }
 
 }  // namespace

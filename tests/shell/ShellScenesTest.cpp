@@ -18,11 +18,11 @@
 
 using namespace Platform;
 using namespace ShellTest;
+using Mervanta::Utilities::Privacy::ConsentController;
 using Tivolanti::Application::AppController;
 using Tivolanti::Audio::MusicController;
 using Tivolanti::UI::LinkMinigameController;
 using Tivolanti::UI::NavigationBarController;
-using Mervanta::Utilities::Privacy::ConsentController;
 
 namespace {
 
@@ -31,7 +31,8 @@ protected:
     // From the first scene to the menu, answering the consent question when asked.
     void ReachMenu(bool answerConsent = true) {
         StartProgram();
-        ASSERT_TRUE(RunUntilScene("MainMenu", 6)) << "ended on " << ActiveScene();
+        // The intro is due on a first start: a tap skips it.
+        ASSERT_TRUE(GoToMenu()) << "ended on " << ActiveScene();
         StepSeconds(0.6f);
         if (answerConsent && !ConsentController::IsConsentAsked()) {
             SceneObject* accept = FindPath("NavigationBar", "Popups/ConsentPopup/Card/Accept");

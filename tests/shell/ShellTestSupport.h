@@ -90,6 +90,15 @@ protected:
             },
             int(seconds * 60), 1.0f / 60);
     }
+    // After StartProgram: on to the menu, skipping the intro with a tap when it is due.
+    bool GoToMenu() {
+        engine->RunUntil([&] { return ActiveScene() == "Intro" || ActiveScene() == "MainMenu"; }, 180, 1.0f / 60);
+        if (ActiveScene() == "Intro") {
+            StepSeconds(0.2f);
+            input->Tap({640, 400});
+        }
+        return RunUntilScene("MainMenu", 6);
+    }
     std::string ActiveScene() const {
         auto* s = Platform::SceneManager::GetActiveScene();
         return s ? s->Name() : "";

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Checks that every processing image labels cleanly, the way the game labels it: pixels with
 red 255 are paintable, 4-connected paintable pixels form one region, regions smaller than the
-game's minimum region size would be merged away and must not exist.
+game's minimum region size would be merged away and must not exist. Each colouring album's
+drawings must also keep to the rule of the album's age group (albums.json "ageGroups":
+maxRegions, minRegionPixels); tile albums are only looked at and have no such rule.
 
 Usage: check_regions.py [CONTENT_DIR] [--min-size N] [--quiet] [--regionlabel TOOL]
 With --regionlabel, the game's own labeller (build*/regionlabel) labels every image too and must
@@ -74,6 +76,16 @@ def main():
     tool = sys.argv[sys.argv.index("--regionlabel") + 1] if "--regionlabel" in sys.argv else None
     if tool in args:
         args.remove(tool)
+    groups = doc.get("ageGroups", [])
+    rules = {}
+    for album in doc["albums"]:
+        if album.get("kind") == "tiles":
+            continue
+        idx = album.get("ageGroupIndex", -1)
+        if not 0 <= idx < len(groups):
+            print(f"FAIL album {album['id']}: ageGroupIndex {idx} is not in the age-group list")
+            return 1
+        rules[album["id"]] = groups[idx]
     bad = 0
     count = 0
     for album_id, path in processing_images(content):
@@ -83,6 +95,14 @@ def main():
             bad += 1
             continue
         n, smallest, three, problems = check(path, min_size)
+        rule = rules.get(album_id)
+        if rule:
+            top = rule.get("maxRegions")
+            if top is not None and n > top:
+                problems.append(f"{n} regions, its age group ({rule['fromAge']}-{rule['toAge']}) allows {top}")
+            if smallest < rule.get("minRegionPixels", 0):
+                problems.append(f"region of {smallest} px, its age group ({rule['fromAge']}-{rule['toAge']}) "
+                                f"needs {rule['minRegionPixels']}")
         if tool:
             theirs = regionlabel(tool, path, min_size)
             if theirs is None:

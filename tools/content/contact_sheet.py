@@ -28,15 +28,35 @@ def thumb(path, bg=(255, 255, 255)):
 
 
 def rows_for_drawings(content):
+    """Albums grouped by age group (tile albums last); under each drawing its prefix, region
+    count, smallest region and age group."""
     doc = json.load(open(os.path.join(content, "albums", "albums.json"), encoding="utf-8"))
+    groups = doc.get("ageGroups", [])
+
+    def group_text(i):
+        if not 0 <= i < len(groups):
+            return "?"
+        g = groups[i]
+        return f"{g['fromAge']}+" if g["toAge"] >= 99 else f"{g['fromAge']}-{g['toAge']}"
+
     rows = []
-    for album in doc["albums"]:
+    order = sorted(doc["albums"], key=lambda a: (a["kind"] == "tiles", a["ageGroupIndex"]))
+    for album in order:
         folder = os.path.join(content, album["folder"])
         items = []
+        age = group_text(album["ageGroupIndex"])
         for d in album["drawings"]:
             p = os.path.join(folder, d["textureNamePrefix"])
-            items.append((d["textureNamePrefix"], [p + "_col.png", p + ".png", p + "_bol.png"]))
-        rows.append((f"{album['id']} ({album['delivery']}, {album['kind']})", items))
+            label = (f"{d['textureNamePrefix']}   {d['regions']} regions, smallest {d['smallestRegion']} px,"
+                     f" age {age}")
+            items.append((label, [p + "_col.png", p + ".png", p + "_bol.png"]))
+        g = groups[album["ageGroupIndex"]] if 0 <= album["ageGroupIndex"] < len(groups) else {}
+        rule = ""
+        if album["kind"] != "tiles" and g:
+            rule = (f": at most {g['maxRegions']} regions," if g.get("maxRegions") else ": ") + \
+                   f" none under {g.get('minRegionPixels', 0)} px"
+        head = "memory tiles" if album["kind"] == "tiles" else f"age {age}"
+        rows.append((f"{head} – {album['id']} ({album['delivery']}, {album['kind']}){rule}", items))
     return rows
 
 

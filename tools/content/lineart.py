@@ -112,7 +112,7 @@ def line_mask(line_rgba, col_rgba=None):
     return closed | mask
 
 
-def clean_regions(mask):
+def clean_regions(mask, min_area=KEEP_MIN_AREA):
     """Fills every paintable region that is too small or too thin into the line. Returns the
     new mask. Repeats until stable (filling can only remove regions, never split them)."""
     mask = mask.copy()
@@ -124,7 +124,7 @@ def clean_regions(mask):
         sizes = np.bincount(lab.ravel(), minlength=n + 1)
         dist = ndimage.distance_transform_edt(~mask)
         radius = ndimage.maximum(dist, lab, index=np.arange(n + 1))
-        bad = (sizes < KEEP_MIN_AREA) | (np.asarray(radius) < KEEP_MIN_RADIUS)
+        bad = (sizes < min_area) | (np.asarray(radius) < KEEP_MIN_RADIUS)
         bad[0] = False
         if not bad[1:].any():
             break

@@ -10,6 +10,7 @@ from PIL import Image
 
 import catalog
 import lineart as la
+import procedural
 
 SVG_ROOT = "/usr/share/openclipart/svg"
 
@@ -26,16 +27,31 @@ def save(arr, path, rgb=False):
     img.save(path, optimize=False, compress_level=9)
 
 
+def source_svg(src, svg_root):
+    if src.startswith("proc:"):
+        return procedural.svg(src[5:])
+    with open(os.path.join(svg_root, src), "rb") as f:
+        return f.read()
+
+
+def keep_min_area(album):
+    """Pockets smaller than this are filled into the line: the album's age-group minimum
+    (tiles are only looked at, never coloured, so they keep the general minimum)."""
+    if album["kind"] == "tiles":
+        return la.KEEP_MIN_AREA
+    return max(la.KEEP_MIN_AREA, catalog.AGE_GROUPS[album["ageGroupIndex"]]["minRegionPixels"])
+
+
 def build(job):
-    prefix, src, folder, svg_root = job
-    data = open(os.path.join(svg_root, src), "rb").read()
+    prefix, src, folder, svg_root, min_area = job
+    data = source_svg(src, svg_root)
     probe = la.st.render(data, width=400)
     bb = la.st.content_bbox(probe)
     size = la.canvas_size(bb[2] - bb[0], bb[3] - bb[1])
     col, line = la.rasterise_pair(data, size)
     mask = la.line_mask(line, col)
     raw_regions, raw_min = la.region_stats(mask)
-    mask = la.clean_regions(mask)
+    mask = la.clean_regions(mask, min_area)
     regions, smallest = la.region_stats(mask)
     cov = la.smooth_lines(mask)
     proc = la.processing_image(mask)
@@ -51,13 +67,15 @@ def build(job):
 def main():
     content = sys.argv[1]
     svg_root = sys.argv[2] if len(sys.argv) > 2 else SVG_ROOT
+    only = set(os.environ.get("CONTENT_ONLY", "").split()) - {""}
     jobs = []
     for album in catalog.ALBUMS:
         folder = out_dir(content, album)
         os.makedirs(folder, exist_ok=True)
         for prefix, src in album["drawings"]:
-            jobs.append((prefix, src, folder, svg_root))
-    with Pool(min(os.cpu_count() or 2, 16)) as pool:
+            if not only or prefix in only:
+                jobs.append((prefix, src, folder, svg_root, keep_min_area(album)))
+    with Pool(int(os.environ.get("CONTENT_JOBS", min(os.cpu_count() or 2, 6)))) as pool:
         results = {r["prefix"]: r for r in pool.map(build, jobs, chunksize=1)}
 
     albums = []
@@ -71,15 +89,17 @@ def main():
             entry["folder"] = catalog.TILES_PATH if album["kind"] == "tiles" else catalog.DRAWINGS_PATH
         entry["drawings"] = []
         for prefix, _src in album["drawings"]:
+            if prefix not in results:
+                continue
             r = results[prefix]
             entry["drawings"].append(dict(
-                drawingName=prefix, textureNamePrefix=prefix,
+                drawingName=prefix, textureNamePrefix=prefix, nameKey="DrawingName." + prefix,
                 orientation="landscape" if r["width"] > r["height"] else "portrait",
                 width=r["width"], height=r["height"], regions=r["regions"],
                 smallestRegion=r["smallest"]))
         albums.append(entry)
     doc = dict(version=1, minRegionSize=la.GAME_MIN_REGION_SIZE,
-               ageGroups=[dict(fromAge=a, toAge=b) for a, b in catalog.AGE_GROUPS],
+               ageGroups=[{k: v for k, v in g.items() if v is not None} for g in catalog.AGE_GROUPS],
                albums=albums)
     os.makedirs(os.path.join(content, "albums"), exist_ok=True)
     with open(os.path.join(content, "albums", "albums.json"), "w", encoding="utf-8") as f:

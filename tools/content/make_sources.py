@@ -25,7 +25,7 @@ def main():
         "",
         "## Drawings",
         "",
-        f"All drawings are made from clip-art of the Debian package `openclipart-svg` (version "
+        "The drawings are made from clip-art of the Debian package `openclipart-svg` (version "
         f"{package_version('openclipart-svg')}), installed under `/usr/share/openclipart/svg/`.",
         "The Open Clip Art Library releases all of its clip-art into the **public domain**",
         "(Creative Commons Public Domain Dedication, see",
@@ -39,14 +39,23 @@ def main():
     ]
     for album in catalog.ALBUMS:
         for prefix, src in album["drawings"]:
-            lines.append(f"| {album['id']} | `{prefix}` | `{src}` |")
+            if src.startswith("proc:"):
+                lines.append(f"| {album['id']} | `{prefix}` | drawn in `tools/content/procedural.py` (see below) |")
+            else:
+                lines.append(f"| {album['id']} | `{prefix}` | `{src}` |")
     lines += [
         "",
-        "## Maker shapes, frames, interface art",
+        "Drawings marked *drawn in `procedural.py`* are simple cartoons written as SVG for this",
+        "project (original work, under the project's own licence); they are not clip-art.",
         "",
-        "Drawn procedurally by `tools/content/shapes.py` and `tools/content/ui.py` (vector shapes",
-        "written for this project, rendered with `rsvg-convert` from `librsvg2-bin`, and Pillow).",
-        "Original work of this project, under the project's own licence.",
+        "## Maker shapes, frames, interface and screen art",
+        "",
+        "Drawn procedurally by `tools/content/shapes.py`, `tools/content/ui.py` and",
+        "`tools/content/ui_screens.py` (vector shapes written for this project, rendered with",
+        f"`rsvg-convert` from `librsvg2-bin` (version {package_version('librsvg2-bin')}), and Pillow",
+        f"(`python3-pil`, version {package_version('python3-pil')})). Original work of this project, under",
+        "the project's own licence. The album covers, the menu artwork and the memory-card faces",
+        "show the drawings listed above (public domain or the project's own).",
         "",
         "The digits and the question mark on some buttons are rendered with the font **Andika**",
         f"(Debian package `fonts-sil-andika`, version {package_version('fonts-sil-andika')}), SIL Open Font",
@@ -54,13 +63,22 @@ def main():
         "",
         "## Sounds and music",
         "",
-        "Synthesised by `tools/content/audio.py` (numpy), music encoded to Ogg Vorbis with `sox`.",
-        "Original work of this project, under the project's own licence.",
+        "Synthesised by `tools/content/audio.py` (numpy), music encoded to Ogg Vorbis with `sox`",
+        f"(Debian package `sox`, version {package_version('sox')}); loudness measured with the EBU R128",
+        f"meter of `ffmpeg` (version {package_version('ffmpeg')}). Original work of this project, under",
+        "the project's own licence.",
+        "",
+        "## Videos",
+        "",
+        "`video/intro.webm` and `video/promo.webm` are rendered by `tools/content/video.py` from the",
+        "drawings and interface art above (so they carry the same licences: public-domain clip-art",
+        "and the project's own art) with the project's own synthesised soundtrack, and encoded with",
+        f"Debian's `ffmpeg` (version {package_version('ffmpeg')}; VP8 video, Vorbis audio, WebM).",
         "",
         "## Texts",
         "",
-        "`localization/strings.json` is written from `tools/content/strings_table.py`; original",
-        "work of this project.",
+        "`localization/strings.json` is written from `tools/content/strings_table.py` and",
+        "`tools/content/drawing_names.py`; original work of this project.",
         "",
     ]
     with open(os.path.join(content, "SOURCES.md"), "w", encoding="utf-8") as f:

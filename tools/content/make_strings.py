@@ -5,6 +5,8 @@ import os
 import re
 import sys
 
+import catalog
+from drawing_names import NAMES
 from strings_table import LANGUAGES, ROWS
 
 # Romanian takes the comma-below letters; the cedilla forms are a common encoding mistake.
@@ -16,10 +18,22 @@ def french_spacing(text):
     return re.sub(r" ([?!:;»])", "\u00a0\\1", text).replace("« ", "«\u00a0")
 
 
+def drawing_rows(problems):
+    """One "DrawingName.<prefix>" row per catalogue drawing; a drawing without a name is an error."""
+    rows = []
+    for album in catalog.ALBUMS:
+        for prefix, _src in album["drawings"]:
+            if prefix not in NAMES:
+                problems.append(f"drawing {prefix} has no display name in drawing_names.py")
+                continue
+            rows.append(("DrawingName." + prefix,) + tuple(NAMES[prefix]))
+    return rows
+
+
 def build():
     table = {}
     problems = []
-    for row in ROWS:
+    for row in ROWS + drawing_rows(problems):
         if len(row) != 1 + len(LANGUAGES):
             problems.append(f"{row[0]}: {len(row) - 1} texts instead of {len(LANGUAGES)}")
             continue

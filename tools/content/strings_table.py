@@ -188,6 +188,10 @@ ROWS = [
     ("Intro.Subtitle1", "Welcome to the land of coloured sand!", "Benvenuti nel paese della sabbia colorata!", "Bine ați venit în țara nisipului colorat!", "Bienvenue au pays du sable coloré !", "Willkommen im Land des bunten Sandes!", "¡Bienvenidos a la tierra de la arena de colores!"),
     ("Intro.Subtitle2", "Peel a shape and pour the sand…", "Stacca una forma e versa la sabbia…", "Dezlipește o formă și toarnă nisipul…", "Décolle une forme et verse le sable…", "Zieh eine Form ab und streu den Sand …", "Despega una forma y echa la arena…"),
     ("Intro.Subtitle3", "…and your picture comes to life!", "…e il tuo disegno prende vita!", "…și desenul tău prinde viață!", "…et ton dessin prend vie !", "… und dein Bild wird lebendig!", "…¡y tu dibujo cobra vida!"),
+    ("Promo.Subtitle1", "Choose a picture…", "Scegli un disegno…", "Alege un desen…", "Choisis un dessin…", "Such dir ein Bild aus …", "Elige un dibujo…"),
+    ("Promo.Subtitle2", "…and colour it with sand!", "…e coloralo con la sabbia!", "…și colorează-l cu nisip!", "…et colorie-le avec du sable !", "… und mal es mit Sand aus!", "…¡y coloréalo con arena!"),
+    ("Promo.Subtitle3", "Play memory with your pictures", "Gioca a memory con i tuoi disegni", "Joacă memorie cu desenele tale", "Joue au mémory avec tes dessins", "Spiel Memo mit deinen Bildern", "Juega a la memoria con tus dibujos"),
+    ("Promo.Subtitle4", "Sand Art: lots of albums to colour", "Arte con la sabbia: tanti album da colorare", "Artă cu nisip: multe albume de colorat", "Art du sable : plein d'albums à colorier", "Sandkunst: viele Alben zum Ausmalen", "Arte con arena: muchos álbumes para colorear"),
     ("Intro.Skip", "Skip", "Salta", "Sari peste", "Passer", "Überspringen", "Saltar"),
 
     # --- albums ----------------------------------------------------------------------------
@@ -200,6 +204,13 @@ ROWS = [
     ("Album.Party", "Party time", "Festa!", "E petrecere!", "C'est la fête", "Partyzeit", "¡De fiesta!"),
     ("Album.Sport", "Sport and games", "Sport e giochi", "Sport și jocuri", "Sports et jeux", "Sport und Spiel", "Deporte y juegos"),
     ("Album.Music", "Music", "Musica", "Muzică", "Musique", "Musik", "Música"),
+    ("Album.Pets", "Little animals", "Piccoli animali", "Animăluțe", "Petits animaux", "Kleine Tiere", "Animalitos"),
+    ("Album.Toys", "Toys and faces", "Giocattoli e faccine", "Jucării și fețe", "Jouets et visages", "Spielzeug und Gesichter", "Juguetes y caras"),
+    ("Album.Rides", "Things that go", "Cose che si muovono", "Lucruri care merg", "Ça roule !", "Alles, was fährt", "Cosas que se mueven"),
+    ("Album.Details", "Fine details", "Tanti dettagli", "Multe detalii", "Plein de détails", "Viele Details", "Muchos detalles"),
+    ("AgeGroup.3to4", "3–4 years", "3–4 anni", "3–4 ani", "3–4 ans", "3–4 Jahre", "3–4 años"),
+    ("AgeGroup.5to6", "5–6 years", "5–6 anni", "5–6 ani", "5–6 ans", "5–6 Jahre", "5–6 años"),
+    ("AgeGroup.7up", "7 and up", "Dai 7 anni", "De la 7 ani", "Dès 7 ans", "Ab 7 Jahren", "Desde 7 años"),
     ("Album.Garden", "House and garden", "Casa e giardino", "Casă și grădină", "Maison et jardin", "Haus und Garten", "Casa y jardín"),
 
     # --- sand pens (ColorCategory names) ----------------------------------------------------

@@ -304,6 +304,8 @@ int Application::Run() {
             for (auto& action : script_->Play(frame, backend_->ScreenSize().y)) {
                 if (action.kind == InputScript::Action::Kind::Quit)
                     quitAfterFrame = true;
+                else if (action.kind == InputScript::Action::Kind::Resize)
+                    backend_->Resize(action.size);
                 else
                     shots.push_back(action.text);
             }

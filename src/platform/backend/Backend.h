@@ -29,6 +29,9 @@ public:
     virtual Vector2Int ScreenSize() const = 0;
     // The user closed the window (or the system asked the program to end).
     virtual bool QuitRequested() const = 0;
+    // Asks for a picture of that many pixels: at once headless, through the
+    // window manager for a window (the size follows with its resize event).
+    virtual void Resize(Vector2Int size) = 0;
 };
 
 }  // namespace Platform

@@ -17,6 +17,8 @@ public:
     void Present() override {}
     Vector2Int ScreenSize() const override { return size_; }
     bool QuitRequested() const override { return false; }
+    // The next frame renders at the new size (a rotated tablet, a resized window).
+    void Resize(Vector2Int size) override;
 
 private:
     Vector2Int size_;

@@ -188,6 +188,14 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
             std::string rest = line.substr(start);
             while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.pop_back();
             add(f, action == "text" ? Kind::Text : Kind::Screenshot)->text = rest;
+        } else if (action == "resize") {
+            const auto width = w.size() == 5 ? ToInt(w[3]) : std::nullopt;
+            const auto height = w.size() == 5 ? ToInt(w[4]) : std::nullopt;
+            if (!width || !height || *width < MinResizeSide || *height < MinResizeSide || *width > MaxResizeSide ||
+                *height > MaxResizeSide)
+                return fail("expected 'resize WIDTH HEIGHT' in pixels from " + std::to_string(MinResizeSide) + " to " +
+                            std::to_string(MaxResizeSide));
+            add(f, Kind::Resize)->size = {*width, *height};
         } else if (action == "quit") {
             if (w.size() != 3) return fail("expected 'quit'");
             add(f, Kind::Quit);
@@ -252,6 +260,7 @@ std::vector<InputScript::Action> InputScript::Play(int frame, int screenHeight) 
                 break;
             case Kind::Screenshot:
             case Kind::Quit:
+            case Kind::Resize:
                 forCaller.push_back(a);
                 break;
         }

@@ -13,6 +13,7 @@
 #include "platform/input/Cursor.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/SdlKeyMap.h"
+#include "platform/ui/CanvasScaler.h"
 
 namespace Platform {
 
@@ -33,11 +34,15 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Settings& settings, std::st
     std::unique_ptr<SdlBackend> b(new SdlBackend());
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    b->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  std::max(settings.width, 64), std::max(settings.height, 64), flags);
+    Vector2Int size{std::max(settings.width, 64), std::max(settings.height, 64)};
+    SDL_Rect usable{};
+    if (settings.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        size = FitWindow(size, {usable.w, usable.h});
+    b->window_ =
+        SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
     // From here on a failure leaves the clean-up to the destructor.
     if (!b->window_) return fail(std::string("SDL cannot open a window: ") + SDL_GetError());
-    SDL_SetWindowMinimumSize(b->window_, std::min(settings.width, 320), std::min(settings.height, 240));
+    SDL_SetWindowMinimumSize(b->window_, std::min(size.x, MinWindowWidth), std::min(size.y, MinWindowHeight));
     b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!b->renderer_) return fail(std::string("SDL cannot draw into the window: ") + SDL_GetError());
@@ -72,6 +77,25 @@ std::string SdlBackend::VideoDriver() const {
     return name ? name : "";
 }
 
+Vector2Int SdlBackend::FitWindow(Vector2Int wanted, Vector2Int usable) {
+    if (usable.x <= 0 || usable.y <= 0) return wanted;
+    // The usable area still holds the window's title bar and frame.
+    const float roomX = float(usable.x) * 0.96f, roomY = float(usable.y) * 0.92f;
+    const float shrink = std::min({1.0f, roomX / float(wanted.x), roomY / float(wanted.y)});
+    if (shrink >= 1.0f) return wanted;
+    return {std::max(MinWindowWidth, int(float(wanted.x) * shrink)),
+            std::max(MinWindowHeight, int(float(wanted.y) * shrink))};
+}
+
+float SdlBackend::DisplayScaleFor(Vector2Int windowSize, Vector2Int drawableSize, float dpi) {
+    // HiDPI systems hand out more drawable pixels than window units; elsewhere
+    // a dense display says so through its DPI (96 is one unit per pixel).
+    float scale = windowSize.x > 0 ? float(drawableSize.x) / float(windowSize.x) : 1.0f;
+    if (!std::isfinite(scale) || scale <= 0) scale = 1.0f;
+    if (scale < 1.25f && std::isfinite(dpi) && dpi > 0) scale = std::max(scale, std::round(dpi / 96.0f * 4) / 4);
+    return std::clamp(scale, 1.0f, 4.0f);
+}
+
 void SdlBackend::UpdateSize() {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
@@ -79,10 +103,24 @@ void SdlBackend::UpdateSize() {
     int pw = 0, ph = 0;
     if (SDL_GetRendererOutputSize(renderer_, &pw, &ph) != 0 || pw <= 0 || ph <= 0) pw = w, ph = h;
     const Vector2Int size{std::max(pw, 1), std::max(ph, 1)};
+    float dpi = 0;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetDisplayDPI(display < 0 ? 0 : display, nullptr, &dpi, nullptr) != 0) dpi = 0;
+    UI::CanvasScaler::SetDisplayScale(DisplayScaleFor(windowSize_, size, dpi));
     if (size != size_) {
         size_ = size;
         Renderer::SetScreenSize(size_.x, size_.y);
     }
+}
+
+void SdlBackend::Resize(Vector2Int pixels) {
+    if (Fullscreen()) return;
+    // Drawable pixels to window units.
+    const float sx = float(windowSize_.x) / float(std::max(size_.x, 1));
+    const float sy = float(windowSize_.y) / float(std::max(size_.y, 1));
+    SDL_SetWindowSize(window_, std::max(1, int(std::lround(float(pixels.x) * sx))),
+                      std::max(1, int(std::lround(float(pixels.y) * sy))));
+    UpdateSize();
 }
 
 Vector2 SdlBackend::ToScreen(float x, float y) const {
@@ -144,6 +182,9 @@ void SdlBackend::Handle(const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:  // another display may have another density
+#endif
                     UpdateSize();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:

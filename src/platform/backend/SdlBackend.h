@@ -25,7 +25,15 @@ public:
         int height = 800;
         bool fullscreen = false;
         std::string title = "Tivolanti";
+        // Shrinks the first window, keeping its proportions, to the usable area of the display.
+        bool fitToDisplay = true;
     };
+    static constexpr int MinWindowWidth = 320;
+    static constexpr int MinWindowHeight = 240;
+    // The window size for `wanted` on a display whose usable area is `usable` (window units).
+    static Vector2Int FitWindow(Vector2Int wanted, Vector2Int usable);
+    // The interface scale for a window: the drawable-to-window ratio, or the display's DPI over 96.
+    static float DisplayScaleFor(Vector2Int windowSize, Vector2Int drawableSize, float dpi);
     // None, with the reason, when SDL has no video or no window can be made.
     static std::unique_ptr<SdlBackend> Create(const Settings& settings, std::string* reason);
     ~SdlBackend() override;
@@ -38,6 +46,7 @@ public:
     bool WaitForEvents(float maxSeconds) override;
     Vector2Int ScreenSize() const override { return size_; }
     bool QuitRequested() const override { return quit_; }
+    void Resize(Vector2Int pixels) override;
 
     void SetFullscreen(bool fullscreen);
     bool Fullscreen() const;

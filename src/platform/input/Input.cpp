@@ -26,6 +26,18 @@ Vector3 Input::mousePosition() {
     Detail::EnsureInputInstalled();
     return Vector3(TheInput().mousePosition, 0);
 }
+Vector2 Input::GetMousePressPosition(int button) {
+    Detail::EnsureInputInstalled();
+    return ValidButton(button) ? TheInput().pressPosition[button] : Vector2(0, 0);
+}
+Vector2 Input::GetMouseReleasePosition(int button) {
+    Detail::EnsureInputInstalled();
+    return ValidButton(button) ? TheInput().releasePosition[button] : Vector2(0, 0);
+}
+float Input::GetMouseTravel(int button) {
+    Detail::EnsureInputInstalled();
+    return ValidButton(button) ? TheInput().travel[button] : 0.0f;
+}
 Vector2 Input::mouseScrollDelta() { return TheInput().scrollDelta; }
 bool Input::mousePresent() { return TheInput().mousePresent; }
 

@@ -21,6 +21,13 @@ public:
     static bool GetMouseButton(int button);
     static bool GetMouseButtonUp(int button);
     static Vector3 mousePosition();
+    // Where the button last went down, and the farthest the pointer has been
+    // from there since (counting movement between frames); both are kept
+    // after the release until the next press.
+    static Vector2 GetMousePressPosition(int button);
+    // Where the button last came up (a release and a new press can share a frame).
+    static Vector2 GetMouseReleasePosition(int button);
+    static float GetMouseTravel(int button);
     static Vector2 mouseScrollDelta();
     static bool mousePresent();
 

@@ -30,6 +30,11 @@ struct InputState {
     bool down[ButtonCount] = {};
     bool up[ButtonCount] = {};
     Vector2 mousePosition{0, 0};
+    // Where each button went down, and the farthest the pointer went from there
+    // while it was held (every event counts, not only where frames saw it).
+    Vector2 pressPosition[ButtonCount] = {};
+    Vector2 releasePosition[ButtonCount] = {};
+    float travel[ButtonCount] = {};
     Vector2 scrollDelta{0, 0};
     bool mousePresent = true;
     bool mouseFromTouch = false;

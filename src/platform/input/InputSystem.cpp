@@ -35,15 +35,25 @@ Touch* FindTouch(int finger) {
     return nullptr;
 }
 
+void MoveMouse(Vector2 position) {
+    auto& s = TheInput();
+    s.mousePosition = position;
+    for (int b = 0; b < Detail::InputState::ButtonCount; ++b)
+        if (s.held[b]) s.travel[b] = std::max(s.travel[b], glm::length(position - s.pressPosition[b]));
+}
+
 void PressButton(int button, bool down) {
     auto& s = TheInput();
     if (button < 0 || button >= Detail::InputState::ButtonCount) return;
     if (down && !s.held[button]) {
         s.held[button] = true;
         s.down[button] = true;
+        s.pressPosition[button] = s.mousePosition;
+        s.travel[button] = 0;
     } else if (!down && s.held[button]) {
         s.held[button] = false;
         s.up[button] = true;
+        s.releasePosition[button] = s.mousePosition;
     }
 }
 
@@ -55,19 +65,21 @@ void ApplyTouch(const InputEvent& e) {
         if (t) {  // a repeated press of a finger that is down moves it
             t->deltaPosition += e.position - t->position;
             t->position = e.position;
+            t->travel = std::max(t->travel, glm::length(e.position - t->pressPosition));
+            if (finger == s.primaryFinger && s.simulateMouseWithTouches) MoveMouse(e.position);
             return;
         }
         const bool primary = s.primaryFinger < 0;
         Touch touch;
         touch.fingerId = finger;
-        touch.position = touch.rawPosition = e.position;
+        touch.position = touch.rawPosition = touch.pressPosition = e.position;
         touch.phase = TouchPhase::Began;
         touch.deltaTime = Time::unscaledDeltaTime();
         s.touches.push_back(touch);
         if (primary) {
             s.primaryFinger = finger;
             if (s.simulateMouseWithTouches) {
-                s.mousePosition = e.position;
+                MoveMouse(e.position);
                 s.mouseFromTouch = true;
                 PressButton(0, true);
             }
@@ -77,6 +89,7 @@ void ApplyTouch(const InputEvent& e) {
     if (!t) return;  // moves and ends of unknown fingers are dropped
     t->deltaPosition += e.position - t->position;
     t->position = e.position;
+    t->travel = std::max(t->travel, glm::length(e.position - t->pressPosition));
     t->deltaTime = Time::unscaledDeltaTime();
     const bool primary = finger == s.primaryFinger;
     if (e.phase == TouchPhase::Moved || e.phase == TouchPhase::Stationary) {
@@ -86,7 +99,7 @@ void ApplyTouch(const InputEvent& e) {
         if (primary) s.primaryFinger = -1;
     }
     if (primary && s.simulateMouseWithTouches) {
-        s.mousePosition = e.position;
+        MoveMouse(e.position);
         s.mouseFromTouch = true;
         if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled) PressButton(0, false);
     }
@@ -230,11 +243,11 @@ void InputSystem::Apply() {
     for (const InputEvent& e : queue) {
         switch (e.kind) {
             case InputEvent::Kind::MouseMove:
-                s.mousePosition = e.position;
+                MoveMouse(e.position);
                 s.mouseFromTouch = false;
                 break;
             case InputEvent::Kind::MouseButton:
-                if (e.hasPosition) s.mousePosition = e.position;
+                if (e.hasPosition) MoveMouse(e.position);
                 s.mouseFromTouch = false;
                 PressButton(e.button, e.down);
                 break;

@@ -13,6 +13,9 @@ struct Touch {
     Vector2 position{0, 0};
     Vector2 rawPosition{0, 0};
     Vector2 deltaPosition{0, 0};
+    // Where the finger went down and the farthest it has been from there.
+    Vector2 pressPosition{0, 0};
+    float travel = 0;
     float deltaTime = 0;
     int tapCount = 1;
     TouchPhase phase = TouchPhase::Began;

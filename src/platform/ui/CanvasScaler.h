@@ -19,7 +19,15 @@ public:
     float matchWidthOrHeight = 0.0f;  // 0 width, 1 height
     float referencePixelsPerUnit = 100.0f;
 
+    // The canvas scale for a screen of that many pixels. A constant pixel
+    // size is multiplied by the display scale, so it keeps its physical size
+    // on a dense display; a scale from the screen size has that built in.
     float ScaleFor(Vector2 screenSize) const;
+
+    // Pixels per interface unit of the display the window is on (1 headless,
+    // 2 on a typical HiDPI screen); the window backend sets it.
+    static float DisplayScale();
+    static void SetDisplayScale(float scale);
 };
 
 }  // namespace Platform::UI

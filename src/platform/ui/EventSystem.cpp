@@ -6,6 +6,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/ExecuteEvents.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UISystem.h"
@@ -146,18 +147,37 @@ void EventSystem::ProcessMouse() {
     bool created;
     PointerEventData& data = DataFor(-1, created);
     const Vector2 pos(Input::mousePosition());
+    const bool pressed = Input::GetMouseButtonDown(0), released = Input::GetMouseButtonUp(0);
+    // Both flags and still held: released, then pressed again within the frame.
+    const bool releasedFirst = pressed && released && Input::GetMouseButton(0);
     data.Reset();
-    data.delta = haveMouse_ ? pos - lastMouse_ : Vector2(0, 0);
-    data.position = pos;
     data.scrollDelta = Input::mouseScrollDelta();
     data.button = PointerEventData::InputButton::Left;
-    lastMouse_ = pos;
-    haveMouse_ = true;
-    Raycast(data);
-    // Hover first: a press at a new place enters it before going down on it.
-    ProcessMove(data);
-    ProcessPress(data, Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0), false);
+    auto moveTo = [&](Vector2 p) {
+        data.delta = haveMouse_ ? p - lastMouse_ : Vector2(0, 0);
+        data.position = p;
+        lastMouse_ = p;
+        haveMouse_ = true;
+        Raycast(data);
+        // Hover first: a press at a new place enters it before going down on it.
+        ProcessMove(data);
+    };
+    if (releasedFirst) {
+        moveTo(Input::GetMouseReleasePosition(0));
+        ProcessDrag(data);
+        ProcessPress(data, false, true, false);
+    }
+    if (pressed) {
+        // A press and a quick move (or a whole flick) between two frames: the
+        // press belongs where the button went down, not where the frame ends.
+        moveTo(Input::GetMousePressPosition(0));
+        ProcessPress(data, true, false, false);
+    }
+    if (!pressed || data.position != pos) moveTo(pos);
+    data.pressTravel = Input::GetMouseButton(0) || released ? Input::GetMouseTravel(0) : 0.0f;
+    // Movement first, so a drag that crosses the threshold in the release frame is a drag.
     ProcessDrag(data);
+    if (released && !releasedFirst) ProcessPress(data, false, true, false);
     if (data.IsScrolling()) {
         SceneObject* over = data.pointerCurrentRaycast.sceneObject.Get();
         ExecuteEvents::ExecuteHierarchy<IScrollHandler>(over, data, &IScrollHandler::OnScroll);
@@ -169,19 +189,27 @@ void EventSystem::ProcessTouches() {
         bool created;
         PointerEventData& data = DataFor(t.fingerId, created);
         data.Reset();
-        data.position = t.position;
-        data.delta = created ? Vector2(0, 0) : t.deltaPosition;
         data.scrollDelta = {0, 0};
         data.button = PointerEventData::InputButton::Left;
-        Raycast(data);
         const bool released = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
         // A finger that went down and up between two frames is both.
         const bool pressed = t.phase == TouchPhase::Began || (released && created);
-        ProcessPress(data, pressed, released, true);
-        if (!released) {
-            ProcessMove(data);
-            ProcessDrag(data);
-        } else {
+        if (pressed) {
+            data.position = t.pressPosition;
+            data.delta = {0, 0};
+            Raycast(data);
+            ProcessPress(data, true, false, true);
+        }
+        if (!pressed || t.position != data.position) {
+            data.delta = pressed ? t.position - t.pressPosition : created ? Vector2(0, 0) : t.deltaPosition;
+            data.position = t.position;
+            Raycast(data);
+        }
+        data.pressTravel = t.travel;
+        if (!released) ProcessMove(data);
+        ProcessDrag(data);
+        if (released) {
+            ProcessPress(data, false, true, true);
             pointers_.erase(t.fingerId);
         }
     }
@@ -279,13 +307,20 @@ void EventSystem::HandleEnterExit(PointerEventData& data, SceneObject* newEnter)
     }
 }
 
+bool EventSystem::PastDragThreshold(const PointerEventData& data) const {
+    // The threshold is in interface units: a dense display moves more pixels for the same hand.
+    const float t = float(pixelDragThreshold) * CanvasScaler::DisplayScale();
+    return std::max(glm::length(data.pressPosition - data.position), data.pressTravel) >= t;
+}
+
 void EventSystem::ProcessDrag(PointerEventData& data) {
+    // A press that went past the threshold is a drag, whatever is under the
+    // pointer now: it never clicks, even when it comes back or ends on a control.
+    if (data.eligibleForClick && data.pointerPress && PastDragThreshold(data)) data.eligibleForClick = false;
     SceneObject* drag = data.pointerDrag.Get();
     if (!drag) return;
     if (!data.dragging) {
-        const Vector2 d = data.pressPosition - data.position;
-        const float t = float(pixelDragThreshold);
-        if (data.useDragThreshold && d.x * d.x + d.y * d.y < t * t) return;
+        if (data.useDragThreshold && !PastDragThreshold(data)) return;
         ExecuteEvents::Execute<IBeginDragHandler>(drag, data, &IBeginDragHandler::OnBeginDrag);
         data.dragging = true;
     } else if (!data.IsPointerMoving()) {

@@ -14,7 +14,8 @@ namespace Platform::UI {
 // two fingers can work two controls. Hits come from the canvases (topmost
 // first) and then from the scene's colliders (nearest first) through the
 // registered raycasters. A drag starts once the pointer has moved
-// pixelDragThreshold pixels from where it went down.
+// pixelDragThreshold units (pixels times the display scale) from where it
+// went down; such a press never clicks.
 class EventSystem : public Component {
 public:
     // The enabled event system (the last one enabled); none without one.
@@ -52,6 +53,7 @@ private:
     void ProcessPress(PointerEventData& data, bool pressed, bool released, bool touch);
     void ProcessMove(PointerEventData& data);
     void ProcessDrag(PointerEventData& data);
+    bool PastDragThreshold(const PointerEventData& data) const;
     void HandleEnterExit(PointerEventData& data, SceneObject* newEnter);
     void DeselectIfSelectionChanged(SceneObject* current);
     void Raycast(PointerEventData& data);

@@ -39,6 +39,9 @@ public:
     Vector2 position{0, 0};
     Vector2 delta{0, 0};
     Vector2 pressPosition{0, 0};
+    // The farthest the pointer has been from pressPosition since the press, in
+    // pixels, movement between frames included.
+    float pressTravel = 0;
     Vector2 scrollDelta{0, 0};
 
     Ref<SceneObject> pointerEnter;

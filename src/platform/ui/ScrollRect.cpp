@@ -172,7 +172,9 @@ void ScrollRect::OnScroll(PointerEventData& e) {
         delta.y = 0;
     }
     Vector2 position = content->anchoredPosition() + delta * scrollSensitivity;
-    if (movementType == MovementType::Clamped) position += CalculateOffset(position - content->anchoredPosition());
+    // The wheel stops at the ends (a rubber band is for the finger) and ends a fling.
+    if (movementType != MovementType::Unrestricted) position += CalculateOffset(position - content->anchoredPosition());
+    velocity_ = {0, 0};
     SetContentAnchoredPosition(position);
     UpdateBounds();
 }

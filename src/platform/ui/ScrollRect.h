@@ -16,8 +16,9 @@ namespace Platform::UI {
 // dragged. Released, it keeps moving with the drag's velocity, slowing by
 // decelerationRate per second (inertia); past its edges it is pulled back
 // with a spring of elasticity seconds (Elastic), stopped at them (Clamped),
-// or free (Unrestricted). onValueChanged gets normalizedPosition whenever
-// the content moved.
+// or free (Unrestricted). A wheel notch moves the content scrollSensitivity
+// units, never past its ends. onValueChanged gets normalizedPosition
+// whenever the content moved.
 class ScrollRect : public Component,
                    public IInitializePotentialDragHandler,
                    public IBeginDragHandler,
@@ -35,7 +36,8 @@ public:
     float elasticity = 0.1f;
     bool inertia = true;
     float decelerationRate = 0.135f;
-    float scrollSensitivity = 1.0f;
+    // Content units per wheel notch: about a row of a list at any canvas scale.
+    float scrollSensitivity = 60.0f;
     std::vector<std::function<void(Vector2)>> onValueChanged;
 
     Vector2 velocity() const { return velocity_; }

@@ -50,6 +50,43 @@ TEST_F(InputTest, APressAndReleaseBetweenTwoFramesShowsBoth) {
     EXPECT_FALSE(Input::GetMouseButton(0));
 }
 
+// Where a press went down and how far it went are kept from the events, not
+// from where the frames happened to see the pointer: a flick between two
+// frames is still known to have moved.
+TEST_F(InputTest, APressKnowsWhereItWentDownAndHowFarItTravelled) {
+    InputSystem::InjectMouseMove({5, 5});
+    InputSystem::InjectMouseButton(0, true, {100, 100});
+    InputSystem::InjectMouseMove({100, 160});
+    InputSystem::InjectMouseMove({103, 104});
+    InputSystem::InjectMouseButton(0, false, {103, 104});
+    Step();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0) && Input::GetMouseButtonUp(0));
+    EXPECT_EQ(Input::GetMousePressPosition(0), Vector2(100, 100));
+    EXPECT_NEAR(Input::GetMouseTravel(0), 60.0f, 1e-4f);
+    EXPECT_EQ(Input::GetMouseReleasePosition(0), Vector2(103, 104));
+    Step();
+    EXPECT_NEAR(Input::GetMouseTravel(0), 60.0f, 1e-4f) << "kept after the release";
+    InputSystem::InjectMouseButton(0, true, {10, 20});
+    Step();
+    EXPECT_EQ(Input::GetMousePressPosition(0), Vector2(10, 20));
+    EXPECT_EQ(Input::GetMouseTravel(0), 0.0f) << "a new press starts again";
+    InputSystem::InjectMouseMove({300, 20});  // moves of the button's own frames count too
+    InputSystem::InjectMouseButton(0, false);
+    Step();
+    EXPECT_NEAR(Input::GetMouseTravel(0), 290.0f, 1e-4f);
+
+    // A finger: the same, and the mouse it drives.
+    InputSystem::InjectTouch(0, TouchPhase::Began, {50, 50});
+    InputSystem::InjectTouch(0, TouchPhase::Moved, {50, 10});
+    InputSystem::InjectTouch(0, TouchPhase::Ended, {52, 50});
+    Step();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).pressPosition, Vector2(50, 50));
+    EXPECT_NEAR(Input::GetTouch(0).travel, 40.0f, 1e-4f);
+    EXPECT_EQ(Input::GetMousePressPosition(0), Vector2(50, 50));
+    EXPECT_NEAR(Input::GetMouseTravel(0), 40.0f, 1e-4f);
+}
+
 TEST_F(InputTest, TouchesGoThroughTheirPhasesWithDeltas) {
     InputSystem::InjectTouch(7, TouchPhase::Began, {100, 100});
     Step();

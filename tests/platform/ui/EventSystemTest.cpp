@@ -106,9 +106,10 @@ TEST_F(EventSystemTest, ASmallMoveIsStillAClickAndALongOneADrag) {
     EXPECT_EQ(events, (EventLog{"Enter:View", "Down:View", "Up:View", "Click:View"}));
     events.clear();
     script.Drag({{100, 100}, {100, 160}}, 3);
-    // Down, then the drag starts at 20 px and follows; the same object still gets the click.
-    EventLog expected = {"Down:View", "BeginDrag:View", "Drag:View",  "Drag:View",
-                         "Drag:View", "Up:View",        "Click:View", "EndDrag:View"};
+    // Down, then the drag starts at 20 px and follows; a press that became a
+    // drag does not click, not even on the object that was pressed.
+    EventLog expected = {"Down:View", "BeginDrag:View", "Drag:View",   "Drag:View",
+                         "Drag:View", "Up:View",        "EndDrag:View"};
     EXPECT_EQ(events, expected);
 }
 
