@@ -6,6 +6,7 @@
 #include <set>
 
 #include "PaintTestSupport.h"
+#include "support/UiLayoutChecks.h"
 #include "catalogue/AlbumCoordinator.h"
 #include "painting/DrawingPenParts.h"
 #include "painting/TexturePaintInfluenceActor.h"
@@ -396,10 +397,10 @@ TEST_F(DrawingSceneTest, ASecondFingerOnThePeelerEndsTheStroke) {
 }
 
 TEST_F(DrawingSceneTest, EveryButtonIsInsideTheScreenAtCommonSizes) {
-    struct Size {
-        int w, h;
-    };
-    for (Size s : {Size{800, 600}, Size{600, 800}, Size{1280, 800}, Size{1920, 1080}}) {
+    for (Vector2Int screen : TestSupport::CommonScreenSizes) {
+        const struct {
+            int w, h;
+        } s{screen.x, screen.y};
         RestartEngine();
         Open(s.w, s.h);
         ASSERT_NE(root, nullptr);

@@ -18,6 +18,7 @@
 #include "scenes/SharingHub.h"
 #include "shell/LinkMinigameController.h"
 #include "support/EngineFixture.h"
+#include "support/UiLayoutChecks.h"
 
 using namespace Platform;
 using namespace Tivolanti::Scenes;
@@ -103,8 +104,22 @@ TEST_F(SharingHubTest, ShareWritesTheFramedJpegAndOffersItOnlyAfterARightGateAns
     EXPECT_EQ(std::string(bytes->begin() + 6, bytes->begin() + 10), "JFIF");
     const auto image = DecodeImage(*bytes);
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->width, 1024);
-    EXPECT_EQ(image->height, 720);
+    // 1024 x 720, turned for a portrait drawing.
+    ASSERT_NE(hub->lines.Get(), nullptr);
+    const bool portrait = hub->lines->height() > hub->lines->width();
+    EXPECT_EQ(image->width, portrait ? 720 : 1024);
+    EXPECT_EQ(image->height, portrait ? 1024 : 720);
+}
+
+TEST_F(SharingHubTest, EveryButtonIsInsideTheScreenAtCommonSizes) {
+    for (Vector2Int screen : TestSupport::CommonScreenSizes) {
+        Renderer::SetScreenSize(screen.x, screen.y);
+        SceneManager::LoadScene(SharingHubSceneName);
+        StepSeconds(0.6f);
+        EXPECT_GE(TestSupport::CountButtons(), 7) << "six frames and share";
+        const auto outside = TestSupport::ButtonsOutsideScreen();
+        EXPECT_TRUE(outside.empty()) << screen.x << "x" << screen.y << ": " << TestSupport::Describe(outside);
+    }
 }
 
 TEST_F(SharingHubTest, NoSavedProjectOrAnUnwritablePictureIsRefusedWithTheInfoPopup) {
