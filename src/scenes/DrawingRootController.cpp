@@ -19,6 +19,7 @@
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/Material.h"
 #include "platform/graphics/MeshRenderer.h"
+#include "platform/input/Cursor.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Scene.h"
@@ -95,6 +96,14 @@ void DrawingRootController::SetupSandPenAndPicker() {
         if (pen) s->colorDetails.colorValue = pen->GetColor();
     }
     if (!pen) ClearDirtySand();
+    if (pen) drawingCursor.tint = pen->GetColor();
+    if ((pen ? drawingCursor : peelingCursor).Apply()) {
+        cursorSet = true;
+    } else if (cursorSet) {
+        // The mouse went away: give the pointer back.
+        Cursor::SetCursor(nullptr, {0, 0});
+        cursorSet = false;
+    }
     if (DrawingPenComponent* c = penComponent.Get()) {
         c->SetCurrentSandPen(pen);
         if (DrawingSandPenFiller* f = filler.Get()) c->SetGaugeLevel(f->FillAmount());
@@ -446,6 +455,7 @@ void DrawingRootController::LateUpdate() {
 }
 
 void DrawingRootController::OnDestroy() {
+    if (cursorSet) Cursor::SetCursor(nullptr, {0, 0});
     // The window closed or the program ended without navigating: keep the painting.
     if (!leaving && restored && drawingModifiedSinceLastSave) {
         leaving = true;

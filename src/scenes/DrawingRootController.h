@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "catalogue/Drawing.h"
+#include "painting/CursorConfig.h"
 #include "painting/DrawingPenParts.h"
 #include "painting/SandPenController.h"
 #include "platform/core/Object.h"
@@ -105,6 +106,9 @@ public:
     Platform::Ref<Platform::AudioSource> audio;      // one-shot sounds
     Platform::Ref<Platform::AudioSource> sandAudio;  // the pouring loop
     Platform::Ref<Platform::AudioClip> peelClip, penPickClip, saveClip;
+    // Pointers for pouring (tinted with the pen) and peeling, where a mouse is present.
+    CursorConfig drawingCursor = CursorConfig::Pouring();
+    CursorConfig peelingCursor = CursorConfig::Peeling();
     std::string homeSceneName = "MainMenu";
     std::string shareSceneName = "SharingHub";
     float normalPaintDelay = 0.066f;
@@ -130,6 +134,7 @@ private:
     void StepAdded(Drawings::ProjectUndoController*);
 
     bool restored = false;
+    bool cursorSet = false;
     bool leaving = false;
     bool pressOnButton = false;  // the press began on a button: no pouring until release
     bool stroking = false;

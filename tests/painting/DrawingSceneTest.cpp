@@ -13,6 +13,7 @@
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/graphics/Renderer.h"
+#include "platform/input/Cursor.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/Scene.h"
@@ -435,6 +436,35 @@ TEST_F(DrawingSceneTest, ThePlayDrawingSceneIsTheSameScreenWithHomeBackToTheGame
     Press("Home");
     StepFrames(3);
     EXPECT_EQ(SceneManager::GetActiveScene()->Name(), "Play");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrawingSceneTest, WithAMouseThePointerShowsThePenColourOrThePeeler) {
+    InputSystem::SetMousePresent(true);
+    Press("Blue");
+    Texture2D* pouring = Cursor::texture();
+    ASSERT_NE(pouring, nullptr);
+    // The picture's white fill took the pen's colour.
+    const Color32 blue = AlbumCoordinator::SharedAlbumCoordinator()->GetSandPen(Category::Blue)->GetColor().ToColor32();
+    bool tinted = false;
+    for (Color32 c : pouring->GetPixels32()) tinted |= c.a == 255 && c.r == blue.r && c.g == blue.g && c.b == blue.b;
+    EXPECT_TRUE(tinted);
+    Press("None");
+    EXPECT_NE(Cursor::texture(), nullptr);
+    EXPECT_NE(Cursor::texture(), pouring);
+    // Leaving the screen gives the system arrow back.
+    Press("Home");
+    StepFrames(3);
+    EXPECT_EQ(Cursor::texture(), nullptr);
+}
+
+TEST_F(DrawingSceneTest, WithoutAMouseThePointerIsLeftAlone) {
+    InputSystem::SetMousePresent(false);
+    Press("Blue");
+    EXPECT_EQ(Cursor::texture(), nullptr);
 }
 
 }  // namespace
