@@ -68,8 +68,12 @@ void DrawingRootController::Start() {
 void DrawingRootController::DeserializeProject() {
     ProjectCoordinator* projects = ProjectCoordinator::SharedCoordinator();
     ProjectUndoController* undo = undoController.Get();
-    if (projects && undo) {
+    // Without its drawing (its pictures are missing) a project is neither
+    // loaded into another picture nor touched.
+    if (projects && undo && drawing) {
         if (projects->SearchForCurrentProject(undo)) projects->LoadProject(undo);
+    }
+    if (undo) {
         if (!undo->StartingStep()) undo->SetupStartingStep();
     }
     restored = true;

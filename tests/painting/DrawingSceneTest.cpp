@@ -17,6 +17,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/Scene.h"
+#include "platform/storage/File.h"
 #include "projects/ProjectCoordinator.h"
 #include "projects/ProjectUndoController.h"
 #include "projects/SandFillLevelsSerializer.h"
@@ -465,6 +466,51 @@ TEST_F(DrawingSceneTest, WithoutAMouseThePointerIsLeftAlone) {
     InputSystem::SetMousePresent(false);
     Press("Blue");
     EXPECT_EQ(Cursor::texture(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrawingSceneTest, ADrawingWithoutPicturesOpensBlankWithOneLogLineAndWritesNothing) {
+    // A saved painting of the real drawing, which must stay as it is.
+    const Vector2 p = InnerPoints(1).at(0);
+    input->Tap(ScreenOf(p));
+    Press("Save");
+    ProjectCoordinator* projects = ProjectCoordinator::SharedCoordinator();
+    const auto before = projects->OriginalDrawingForProject();
+    ASSERT_EQ(before.size(), 1u);
+    const std::string dataFile = *ProjectUndoController::DataFilePath("project_0", ProjectUndoController::ColorsFileUsage, 0);
+    const auto savedBytes = File::ReadAllBytes(dataFile, 64u << 20);
+    ASSERT_TRUE(savedBytes);
+
+    ::Drawing* missing = nullptr;
+    {
+        ConstructionScope scope;
+        SceneObject& o = SceneObject::Create("MissingDrawing");
+        DontDestroyOnLoad(o);
+        missing = &o.AddComponent<::Drawing>();
+        missing->SetTextureNamePrefix("no_such_drawing");
+    }
+    AlbumCoordinator::SharedAlbumCoordinator()->SetCurrentDrawing(missing);
+    log_.Clear();
+    SceneManager::LoadScene(Tivolanti::Scenes::DrawingSceneName);
+    Step();
+    Refresh();
+    StepSeconds(0.3f);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->Restored());
+    EXPECT_EQ(root->drawing.Get(), nullptr);
+    int lines = 0;
+    for (const auto& l : log_.Lines()) lines += l.find("missing or unreadable") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    // The blank drawing can be peeled and poured; saving and leaving write nothing.
+    input->Tap(ScreenOf({0.5f, 0.5f}));
+    Press("Save");
+    Press("Home");
+    StepFrames(3);
+    EXPECT_EQ(projects->OriginalDrawingForProject(), before);
+    EXPECT_EQ(File::ReadAllBytes(dataFile, 64u << 20), savedBytes);
 }
 
 }  // namespace
