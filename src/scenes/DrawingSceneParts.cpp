@@ -36,17 +36,42 @@ Layout LayoutFor(float aspect, int imageWidth, int imageHeight) {
     l.rowStep = std::min(1.45f, usable / 8);
     l.penStep = std::min(1.35f, usable / 7);
     l.leftX = -l.halfWidth + Margin + ButtonSize / 2;
-    l.penX1 = l.halfWidth - Margin - PenButtonSize / 2;
-    l.penX0 = l.penX1 - PenButtonSize - 0.12f;
-    const float left = l.leftX + ButtonSize / 2 + 0.3f, right = l.penX0 - PenButtonSize / 2 - 0.3f;
-    const float top = ViewHalfHeight - Margin, bottom = -ViewHalfHeight + 0.8f;
+    const float left = l.leftX + ButtonSize / 2 + 0.3f;
+    float right = 0, bottom = 0;
+    const float top = ViewHalfHeight - Margin;
+    const int perLine = (PenCount + 1) / 2;
+    if (aspect >= 1) {
+        l.penX1 = l.halfWidth - Margin - PenButtonSize / 2;
+        l.penX0 = l.penX1 - PenButtonSize - 0.12f;
+        const float penTop = ViewHalfHeight - Margin - PenButtonSize / 2;
+        for (int i = 0; i < PenCount; ++i) {
+            const int column = i < perLine ? 0 : 1, index = column == 0 ? i : i - perLine;
+            l.pens.push_back(
+                {column == 0 ? l.penX0 : l.penX1, penTop - l.penStep * float(index) - float(column) * l.penStep / 2});
+        }
+        right = l.penX0 - PenButtonSize / 2 - 0.3f;
+        bottom = -ViewHalfHeight + 0.8f;
+        l.gaugeZ = -ViewHalfHeight + 0.4f;
+    } else {
+        // Tall view: two rows of pens under the drawing, between the button column and the right edge.
+        const float from = left - 0.2f, to = l.halfWidth - Margin;
+        const float step = (to - from) / (float(perLine) + 0.5f);
+        l.penSize = std::min(PenButtonSize, step - 0.06f);
+        const float row0 = -ViewHalfHeight + Margin + l.penSize * 1.5f + 0.08f;
+        for (int i = 0; i < PenCount; ++i) {
+            const int row = i < perLine ? 0 : 1, index = row == 0 ? i : i - perLine;
+            l.pens.push_back({from + step * (float(index) + 0.5f + 0.5f * float(row)), row0 - float(row) * (l.penSize + 0.08f)});
+        }
+        right = l.halfWidth - Margin;
+        l.gaugeZ = row0 + l.penSize / 2 + 0.4f;
+        bottom = l.gaugeZ + 0.4f;
+    }
     const float scale = std::min(std::max(0.5f, right - left) / float(std::max(1, imageWidth)),
                                  std::max(0.5f, top - bottom) / float(std::max(1, imageHeight)));
     l.drawingWidth = scale * float(imageWidth);
     l.drawingHeight = scale * float(imageHeight);
     l.drawingX = (left + right) / 2;
     l.drawingZ = (top + bottom) / 2;
-    l.gaugeZ = -ViewHalfHeight + 0.4f;
     return l;
 }
 
@@ -263,17 +288,13 @@ void BuildControls(DrawingRootController& root, const Layout& l, const std::vect
     Button(root, "Share", Icon("ui/buttons/share", blue), ButtonSize, row(7), Action::Share);
 
     // The pens, in two columns; a white ring marks the current one.
-    SceneObject& ring = MakeQuad("SelectedPen", nullptr, PenButtonSize * 1.3f, PenButtonSize * 1.3f, 0.09f,
+    SceneObject& ring = MakeQuad("SelectedPen", nullptr, l.penSize * 1.3f, l.penSize * 1.3f, 0.09f,
                                  MakeMaterial("UI/Default", SolidDisc(Color::White(), 31)), 9);
     root.selectionRing = &ring.transform();
-    const float penTop = ViewHalfHeight - Margin - PenButtonSize / 2;
-    for (size_t i = 0; i < pens.size(); ++i) {
+    for (size_t i = 0; i < pens.size() && i < l.pens.size(); ++i) {
         const PenSpec& p = pens[i];
         const char* name = SandPenController::ColorCategoryName(p.category);
-        const int column = i < 7 ? 0 : 1;
-        const int index = column == 0 ? int(i) : int(i) - 7;
-        const Vector2 at{column == 0 ? l.penX0 : l.penX1, penTop - l.penStep * float(index) - column * l.penStep / 2};
-        SceneObject& b = Button(root, name, Icon(std::string("ui/pens/") + name, p.color), PenButtonSize, at,
+        SceneObject& b = Button(root, name, Icon(std::string("ui/pens/") + name, p.color), l.penSize, l.pens[i],
                                 Action::Pen, p.category);
         b.AddComponent<DrawingPenButton>().category = p.category;
         root.penTransforms.emplace_back(&b.transform());

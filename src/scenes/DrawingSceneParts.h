@@ -40,7 +40,12 @@ struct Layout {
     float rowStep = 0, penStep = 0;   // between buttons, between pens
     float drawingX = 0, drawingZ = 0, drawingWidth = 0, drawingHeight = 0;
     float gaugeZ = 0;
+    // Where each pen goes (peeler first) and how large: two columns on the
+    // right of a wide view, two rows along the bottom of a tall one.
+    std::vector<Platform::Vector2> pens;
+    float penSize = PenButtonSize;
 };
+inline constexpr int PenCount = SandPenController::ColorCategoryCount;
 Layout LayoutFor(float aspect, int imageWidth, int imageHeight);
 
 struct PenSpec {
