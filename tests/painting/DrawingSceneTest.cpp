@@ -10,6 +10,8 @@
 #include "catalogue/AlbumCoordinator.h"
 #include "painting/DrawingPenParts.h"
 #include "painting/TexturePaintInfluenceActor.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/graphics/Renderer.h"
@@ -511,6 +513,25 @@ TEST_F(DrawingSceneTest, ADrawingWithoutPicturesOpensBlankWithOneLogLineAndWrite
     StepFrames(3);
     EXPECT_EQ(projects->OriginalDrawingForProject(), before);
     EXPECT_EQ(File::ReadAllBytes(dataFile, 64u << 20), savedBytes);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrawingSceneTest, ThePouringLoopPlaysOnlyWhileAStrokeLasts) {
+    ASSERT_NE(root->sandAudio.Get(), nullptr);
+    ASSERT_NE(root->sandAudio->clip(), nullptr) << "content/audio/sfx/sand_loop.wav";
+    EXPECT_NE(root->peelClip.Get(), nullptr);
+    EXPECT_NE(root->penPickClip.Get(), nullptr);
+    EXPECT_NE(root->saveClip.Get(), nullptr);
+    Press("Red");
+    input->Drag({ScreenOf({0.2f, 0.5f}), ScreenOf({0.8f, 0.5f})}, 20, false);
+    EXPECT_TRUE(root->IsDrawing());
+    EXPECT_TRUE(root->sandAudio->isPlaying());
+    input->Release();
+    EXPECT_FALSE(root->IsDrawing());
+    EXPECT_FALSE(root->sandAudio->isPlaying());
 }
 
 }  // namespace
