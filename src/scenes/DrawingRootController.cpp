@@ -388,7 +388,23 @@ void DrawingRootController::ContinueStroke(Vector3 at, Vector2 uv, float dt) {
     }
 }
 
+void DrawingRootController::ShowSandStream(bool shown, Vector3 at) {
+    SceneObject* stream = sandStream.Get();
+    if (!stream) return;
+    if (stream->ActiveSelf() != shown) stream->SetActive(shown);
+    if (!shown) return;
+    Transform& t = stream->transform();
+    t.SetPosition({at.x, t.position().y, at.z});
+    // A new turn each frame makes the grains seem to fall.
+    streamTurn = std::fmod(streamTurn + 137.5f, 360.0f);
+    t.SetRotation(EulerDegrees(0, streamTurn, 0));
+    if (auto* r = stream->GetComponent<MeshRenderer>())
+        if (Material* m = r->sharedMaterial(); m && m->HasProperty("_Color"))
+            if (SandPenController* pen = CurrentSandPen()) m->SetColor(pen->GetColor());
+}
+
 void DrawingRootController::EndStroke() {
+    ShowSandStream(false, {0, 0, 0});
     if (!stroking) return;
     stroking = false;
     numberOfProjectsUpdating = std::max(0, numberOfProjectsUpdating - 1);
@@ -456,6 +472,7 @@ void DrawingRootController::LateUpdate() {
         return;
     }
     if (over) ContinueStroke(world, uv, Time::deltaTime());
+    ShowSandStream(over, world);
 }
 
 void DrawingRootController::OnDestroy() {

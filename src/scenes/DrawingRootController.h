@@ -102,6 +102,8 @@ public:
     Platform::Ref<Platform::SceneObject> undoButton, redoButton;
     Platform::Ref<Platform::MeshRenderer> suggestionRenderer;
     Platform::Ref<class DrawingHintAnimator> hint;
+    // Falling grains under the finger while pouring, in the pen's colour.
+    Platform::Ref<Platform::SceneObject> sandStream;
     Platform::Ref<Platform::SceneObject> savedPopup;
     Platform::Ref<Platform::AudioSource> audio;      // one-shot sounds
     Platform::Ref<Platform::AudioSource> sandAudio;  // the pouring loop
@@ -131,6 +133,7 @@ private:
     bool Peeled(Platform::Vector2 uv) const;
     void EndStroke();
     void StampAt(Platform::Vector3 at);
+    void ShowSandStream(bool shown, Platform::Vector3 at);
     void StepAdded(Drawings::ProjectUndoController*);
 
     bool restored = false;
@@ -151,6 +154,7 @@ private:
     int currentSuggestionIndex = 0;
     float savedPopupLeft = 0;
     float ringTime = 0;
+    float streamTurn = 0;
 };
 
 // The same screen inside the play games: the same behaviour and defaults;
