@@ -1,9 +1,10 @@
 // Whole frames of the drawing scene while a pen pours, booted headless the
 // way the program boots (Platform::Application with the real content): the
 // project's sand surface, the loose-sand surface, the undo snapshots of each
-// stroke's first stamp and the redraw of what changed. The painting demo's
-// pouring frame is the peer. At 1280 x 800 and 1920 x 1080, on one thread
-// (the goal: 8 ms at 1280 x 800) and on one per core ("threads:0").
+// stroke's first stamp and the redraw of what changed (the peer is
+// SceneBench's PaintPour, the painting demo's pouring frame). At 1280 x 800
+// and 1920 x 1080, on one thread (the goal: 8 ms at 1280 x 800) and on one
+// per core ("threads:0").
 //
 //   DrawingSceneBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -79,9 +80,16 @@ struct Run {
             surface->transform().TransformPoint({(0.5f - uv.x) * size.x, 0, (0.5f - uv.y) * size.z}));
         return {s.x, s.y};
     }
+    // The centre of a button on screen: a user-interface control (the
+    // painting demo's pens) or a quad of the drawing scene.
     static Vector2 ObjectPoint(const char* name) {
         SceneObject* o = SceneObject::Find(name);
         if (!o) return {-1, -1};
+        if (o->rectTransform()) {
+            Vector3 corners[4];
+            o->rectTransform()->GetWorldCorners(corners);
+            return Vector2(corners[0] + corners[2]) * 0.5f;
+        }
         const Vector3 s = Camera::main()->WorldToScreenPoint(o->transform().position());
         return {s.x, s.y};
     }
@@ -205,7 +213,6 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK_CAPTURE(BM_Scene, DrawingPour, Mode::DrawingPour)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_Scene, PaintDemoPour, Mode::PaintDemoPour)->Apply(Sizes);
 
 // The share picture: a 1024 x 720 painting, its line art and a frame
 // composed on one core, encoded as JPEG and written to a file.
