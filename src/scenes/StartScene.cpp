@@ -41,6 +41,7 @@ void RegisterShellScenes() {
     RegisterStartScene();
     RegisterIntroScene();
     RegisterMainMenuScene();
+    RegisterDrawingMakerScene();
     RegisterPlaceholderScenes();
 }
 
