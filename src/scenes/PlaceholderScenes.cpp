@@ -51,7 +51,6 @@ void BuildPlaceholder(const Placeholder& p) {
 
 const Placeholder Placeholders[] = {
     {"AlbumSelection", "AlbumSelection.Title", "ui/menu_art/draw", Orange},
-    {"DrawingMakerIntro", "MakerIntro.Title", "ui/menu_art/create", Pink},
     {"Play", "Play.Title", "ui/menu_art/play", Blue},
     {"Challenge", "Challenge.Title", "ui/menu_art/challenge", Green},
 };

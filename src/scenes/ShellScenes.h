@@ -16,6 +16,8 @@ void RegisterPlaceholderScenes();
 void RegisterIntroScene();
 // The drawing maker: place shapes on a page or a photo and save a new drawing.
 void RegisterDrawingMakerScene();
+void RegisterDrawingMakerIntroScene();
+void RegisterDrawingMakerCaptureScene();
 // Every scene of the shell.
 void RegisterShellScenes();
 

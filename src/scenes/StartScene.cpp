@@ -42,6 +42,8 @@ void RegisterShellScenes() {
     RegisterIntroScene();
     RegisterMainMenuScene();
     RegisterDrawingMakerScene();
+    RegisterDrawingMakerIntroScene();
+    RegisterDrawingMakerCaptureScene();
     RegisterPlaceholderScenes();
 }
 
