@@ -59,13 +59,13 @@ DrawingMakerShape& BuildShape(SceneObject& object, const DrawingMakerShapeCatalo
 void RegisterMakerTemplates() {
     if (!Templates::Exists("Maker/GenericShape"))
         Templates::Register("Maker/GenericShape", [](SceneObject& root) {
-            if (auto* rt = root.rectTransform()) rt->SetSizeDelta({ShapeSize, ShapeSize});
-            BuildShape(root, nullptr);
+            // Template roots are plain objects: the shape needs a rectangle of its own.
+            BuildShape(Place(SceneObject::CreateUI("GenericShape", &root), Center, {0, 0}, {ShapeSize, ShapeSize}), nullptr);
         });
     if (!Templates::Exists("Maker/ShapeInterior"))
         Templates::Register("Maker/ShapeInterior", [](SceneObject& root) {
-            if (auto* rt = root.rectTransform()) rt->SetSizeDelta({ShapeSize, ShapeSize});
-            root.AddComponent<Platform::UI::Image>().raycastTarget = false;
+            SceneObject& interior = Place(SceneObject::CreateUI("ShapeInterior", &root), Center, {0, 0}, {ShapeSize, ShapeSize});
+            interior.AddComponent<Platform::UI::Image>().raycastTarget = false;
         });
 }
 
@@ -98,8 +98,8 @@ void BuildDrawingMakerScene(Scene&) {
     auto& undo = canvas.AddComponent<DrawingMakerUndoController>();
     undo.shapesInteriorsContainer = drawing.shapesInteriorsContainer;
     undo.shapesOutlinesContainer = drawing.shapesOutlinesContainer;
-    undo.shapeTemplate = Templates::Find("Maker/GenericShape")->GetComponent<DrawingMakerShape>();
-    undo.shapeInteriorTemplate = Templates::Find("Maker/ShapeInterior")->GetComponent<Platform::UI::Image>();
+    undo.shapeTemplate = Templates::Find("Maker/GenericShape")->GetComponentInChildren<DrawingMakerShape>(true);
+    undo.shapeInteriorTemplate = Templates::Find("Maker/ShapeInterior")->GetComponentInChildren<Platform::UI::Image>(true);
     controller.undoController = &undo;
     controller.shapeInteriorTemplate = undo.shapeInteriorTemplate;
 
