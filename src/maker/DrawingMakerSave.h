@@ -21,6 +21,7 @@ struct Picture {
     int width = 0, height = 0;
     std::vector<Platform::Color32> pixels;
     Platform::Color32& at(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    Platform::Color32 at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
 // The panel as it is now, drawn into a picture of that size over `clear`:
