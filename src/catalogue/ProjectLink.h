@@ -1,7 +1,13 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <optional>
 #include <vector>
+
+class Drawing;
+namespace Platform {
+class Texture2D;
+}
 
 namespace Tivolanti::Drawings {
 
@@ -23,6 +29,10 @@ public:
     // Folder inside the data directory, and the file-name format with "{0}".
     virtual std::string UserDrawingsFolder() = 0;
     virtual std::string UserDrawingFileName() = 0;
+    // The selection screens show saved paintings: the drawing's valid project
+    // and that project's preview picture. Without projects there are none.
+    virtual std::optional<std::string> GetValidProjectName(Drawing*) { return std::nullopt; }
+    virtual Platform::Texture2D* GetPreviewTexture(const std::string&) { return nullptr; }
 
     // The installed link (created by the factory on first use), or none.
     static ProjectLink* Current();

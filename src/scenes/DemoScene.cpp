@@ -232,8 +232,14 @@ Button& ColourButton(SceneObject& parent, const std::string& name, const std::st
 
 // ---- content ----------------------------------------------------------------
 
-// "animals_owl" -> "Owl"; "breakfast_eggcup" -> "Eggcup".
+// The drawing's localised name (its nameKey, "DrawingName.<prefix>"), else one
+// made from the prefix: "animals_owl" -> "Owl"; "breakfast_eggcup" -> "Eggcup".
 std::string DisplayName(const std::string& prefix) {
+    const std::string key = "DrawingName." + prefix;
+    if (Localization::HasKey(key)) {
+        std::string name = Localization::Get(key);
+        if (!name.empty()) return name;
+    }
     std::string name = prefix.substr(prefix.find('_') + 1);
     if (!name.empty()) name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
     return name;

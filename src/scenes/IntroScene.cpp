@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "foundation/tweens/TweenAlpha.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/Scene.h"
@@ -63,6 +65,17 @@ void BuildIntroScene(Scene&) {
     plate.raycastTarget = false;
     root.subtitleText =
         &Label(plate.sceneObject(), "Text", "", 38, Ink, TextAnchor::MiddleCenter, Center, {0, 2}, {900, 84}, true);
+    // The clip as large as fits whole; the subtitle no wider than the screen.
+    Ref<SceneObject> pictureRef(&picture), subtitleRef(&subtitle), plateRef(&plate.sceneObject());
+    Ref<Platform::UI::Text> textRef(root.subtitleText.Get());
+    LayoutOf(canvas).Add([pictureRef, subtitleRef, plateRef, textRef](bool, Vector2 units) {
+        const float width = std::min(units.x, units.y * 16 / 9);
+        if (pictureRef) pictureRef->rectTransform()->SetSizeDelta({width, width * 9 / 16});
+        const float line = std::min(940.0f, units.x - 40);
+        if (subtitleRef) subtitleRef->rectTransform()->SetSizeDelta({line, 96});
+        if (plateRef) plateRef->rectTransform()->SetSizeDelta({line, 96});
+        if (textRef) textRef->sceneObject().rectTransform()->SetSizeDelta({line - 40, 84});
+    });
     Label(content, "Skip", UI::LocalizedOr("Intro.Skip", "Skip"), 26, SoftInk, TextAnchor::MiddleRight, TopRight,
           {-30, -24}, {200, 40}, true);
 }

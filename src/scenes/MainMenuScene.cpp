@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include <vector>
 #include "scenes/ShellScenes.h"
 #include "scenes/ShellWidgets.h"
 #include "shell/MainMenu.h"
@@ -55,23 +56,38 @@ void BuildMainMenuScene(Scene&) {
     Ref<UI::MainMenuRoot> r(&root);
     SceneObject& content = AnimatedContent(canvas, root);
 
-    BigButton(content, "Draw", "ui/menu_art/draw", "ui/menu/albums", Orange, "MainMenu.Albums", "Colour", {-462, 40},
+    // In a row of four across a landscape screen; two by two upright, between
+    // the stacked title and the links.
+    struct Spot {
+        const char* name;
+        Vector2 landscape, portrait;
+    };
+    const Spot spots[] = {
+        {"Draw", {-462, 40}, {-160, 150}},
+        {"Create", {-154, 40}, {160, 150}},
+        {"Play", {154, 40}, {-160, -196}},
+        {"Challenge", {462, 40}, {160, -196}},
+    };
+    std::vector<Ref<SceneObject>> big;
+
+    big.push_back(&BigButton(content, "Draw", "ui/menu_art/draw", "ui/menu/albums", Orange, "MainMenu.Albums", "Colour", {-462, 40},
               1.1f, [r] {
                   if (r) r->DrawButtonWasPressed();
-              });
-    BigButton(content, "Create", "ui/menu_art/create", "ui/menu/maker", Purple, "MainMenu.Maker", "Create", {-154, 40},
+              }).sceneObject());
+    big.push_back(&BigButton(content, "Create", "ui/menu_art/create", "ui/menu/maker", Purple, "MainMenu.Maker", "Create", {-154, 40},
               1.25f, [r] {
                   if (r) r->CreateButtonWasPressed();
-              });
-    BigButton(content, "Play", "ui/menu_art/play", "ui/menu/play", Green, "MainMenu.Play", "Memory", {154, 40}, 1.2f,
+              }).sceneObject());
+    big.push_back(&BigButton(content, "Play", "ui/menu_art/play", "ui/menu/play", Green, "MainMenu.Play", "Memory", {154, 40}, 1.2f,
               [r] {
                   if (r) r->PlayButtonWasPressed();
-              });
+              }).sceneObject());
     Platform::UI::Button& match = BigButton(content, "Challenge", "ui/menu_art/challenge", "ui/menu/challenge",
                                             Hex(0xe05252), "MainMenu.Challenge", "Challenge", {462, 40}, 1.05f, [r] {
                                                 if (r) r->ChallengeButtonWasPressed();
                                             });
     root.matchButton = &match.sceneObject();
+    big.push_back(&match.sceneObject());
 
     // The grown-ups' links, small, at the bottom; each goes through the gate.
     SceneObject& links = Place(SceneObject::CreateUI("Links", &content), BottomCenter, {0, 14}, {1240, 48});
@@ -88,6 +104,7 @@ void BuildMainMenuScene(Scene&) {
          &root.facebookPageButton},
         {"Policy", "MainMenu.Privacy", "Privacy policy", &UI::MainMenuRoot::PolicyButtonWasPressed, nullptr},
     };
+    std::vector<Ref<SceneObject>> linkButtons;
     for (int i = 0; i < 4; ++i) {
         const Link& l = list[i];
         auto press = l.press;
@@ -95,11 +112,27 @@ void BuildMainMenuScene(Scene&) {
                                              BottomCenter, {-450.0f + 300.0f * float(i), 0}, {270, 46}, 20, [r, press] {
                                                  if (r) (r.Get()->*press)();
                                              });
+        linkButtons.push_back(&b.sceneObject());
         if (l.slot)
             *l.slot = &b.sceneObject();
         else
             controller.viewPrivacyPolicyButton = &b.sceneObject();
     }
+
+    Ref<SceneObject> linksRef(&links);
+    LayoutOf(canvas).Add([big, spots, linksRef, linkButtons](bool portrait, Vector2) {
+        for (size_t i = 0; i < big.size() && i < 4; ++i)
+            if (SceneObject* o = big[i].Get())
+                o->rectTransform()->SetAnchoredPosition(portrait ? spots[i].portrait : spots[i].landscape);
+        // The links in one row, or two rows of two upright.
+        if (linksRef) Replace(*linksRef, BottomCenter, {0, 14}, portrait ? Vector2{600, 108} : Vector2{1240, 48});
+        for (size_t i = 0; i < linkButtons.size(); ++i)
+            if (SceneObject* o = linkButtons[i].Get()) {
+                const float column = float(i % 2) * 2 - 1, row = float(1 - int(i) / 2);
+                o->rectTransform()->SetAnchoredPosition(portrait ? Vector2{150 * column, 62 * row}
+                                                                 : Vector2{-450.0f + 300.0f * float(i), 0});
+            }
+    });
 
     Shell::NavigationBarOptions options;
     options.titleKey = "MainMenu.Title";

@@ -50,7 +50,6 @@ void BuildPlaceholder(const Placeholder& p) {
 }
 
 const Placeholder Placeholders[] = {
-    {"AlbumSelection", "AlbumSelection.Title", "ui/menu_art/draw", Orange},
     {"Play", "Play.Title", "ui/menu_art/play", Blue},
     {"Challenge", "Challenge.Title", "ui/menu_art/challenge", Green},
 };

@@ -9,6 +9,7 @@
 #include "foundation/tweens/TweenRotation.h"
 #include "foundation/tweens/TweenScale.h"
 #include "platform/core/Assets.h"
+#include "platform/graphics/Renderer.h"
 #include "platform/graphics/Texture2D.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/Resources.h"
@@ -181,14 +182,50 @@ void Breathe(SceneObject& o, float amount, float seconds) {
     t.duration = seconds;
 }
 
+void ShellLayout::Add(Arrangement arrangement) {
+    arrangements_.push_back(std::move(arrangement));
+    if (laidOut_.x >= 0) Apply();
+}
+
+void ShellLayout::Apply() {
+    const Vector2Int screen = Renderer::ScreenSize();
+    laidOut_ = screen;
+    portrait_ = screen.y > screen.x;
+    CanvasScaler* s = scaler.Get();
+    if (!s) return;
+    s->referenceResolution = portrait_ ? PortraitReference : LandscapeReference;
+    const Vector2 pixels{float(std::max(screen.x, 1)), float(std::max(screen.y, 1))};
+    const float scale = s->ScaleFor(pixels);
+    const Vector2 units = scale > 0 ? pixels / scale : s->referenceResolution;
+    for (auto& arrange : arrangements_) arrange(portrait_, units);
+}
+
+void ShellLayout::Update() {
+    if (Renderer::ScreenSize() != laidOut_) Apply();
+}
+
+ShellLayout& LayoutOf(SceneObject& canvas) {
+    if (auto* layout = canvas.GetComponent<ShellLayout>()) return *layout;
+    return canvas.AddComponent<ShellLayout>();
+}
+
+void Replace(SceneObject& o, Vector2 anchor, Vector2 position, Vector2 size) {
+    o.rectTransform()->Place(anchor, position, size);
+}
+
 SceneObject& ScreenCanvas(const std::string& name, int sortingOrder) {
     SceneObject& canvasObject = SceneObject::CreateUI(name);
     auto& canvas = canvasObject.AddComponent<Canvas>();
     canvas.sortingOrder = sortingOrder;
     auto& scaler = canvasObject.AddComponent<CanvasScaler>();
     scaler.uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler.referenceResolution = {1280, 800};
-    scaler.matchWidthOrHeight = 0.5f;
+    scaler.referenceResolution = LandscapeReference;
+    // Expand: the whole design shows on any shape, never cut in one direction.
+    scaler.screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
+    // First on the canvas, so the frame that sees a new size sees it laid out.
+    auto& layout = canvasObject.AddComponent<ShellLayout>();
+    layout.scaler = &scaler;
+    layout.Apply();
     if (!SceneObject::FindObjectOfType<EventSystem>()) SceneObject::Create("EventSystem").AddComponent<EventSystem>();
     return canvasObject;
 }
@@ -201,6 +238,13 @@ void Background(SceneObject& canvas, const std::string& texture) {
         image.sprite = s;
     else
         image.color = Hex(0xfbd3e0);
+    // Covers the canvas whatever its shape, keeping the picture's proportions.
+    Ref<SceneObject> ref(&o);
+    LayoutOf(canvas).Add([ref](bool, Vector2 units) {
+        if (!ref) return;
+        const float cover = std::max((units.x + 40) / 1480.0f, (units.y + 40) / 1040.0f);
+        ref->rectTransform()->SetSizeDelta(Vector2{1480, 1040} * std::max(cover, 1.0f));
+    });
 }
 
 SceneObject& AnimatedContent(SceneObject& canvas, UI::CanvasRoot& root) {
@@ -459,6 +503,11 @@ UI::NavigationBarController& NavigationBar(const NavigationBarOptions& options) 
     root.titleBackground = &plate;
     root.titleText =
         &Label(plate.sceneObject(), "Text", "", 40, Purple, TextAnchor::MiddleCenter, Center, {0, 2}, {490, 64}, true);
+    // Upright there is no room between the corners: the plate goes under them.
+    Ref<SceneObject> plateRef(&plate.sceneObject());
+    LayoutOf(canvas).Add([plateRef](bool portrait, Vector2) {
+        if (plateRef) Replace(*plateRef, TopCenter, portrait ? Vector2{0, -124} : Vector2{0, -18}, {520, 76});
+    });
 
     // Right: the menu and its foldout.
     SceneObject& menu = Place(SceneObject::CreateUI("Menu", &strip), TopRight, {-16, -12}, {100, 100});
@@ -538,6 +587,13 @@ UI::NavigationBarController& NavigationBar(const NavigationBarOptions& options) 
     });
     fieldFace.sceneObject().SetActive(false);
     root.sandboxCodeInputField = &field;
+    // Upright, under the stacked title plate.
+    Ref<SceneObject> infoRef(&info.sceneObject()), fieldRef(&fieldFace.sceneObject());
+    LayoutOf(canvas).Add([infoRef, fieldRef](bool portrait, Vector2) {
+        const float y = portrait ? -212 : -118;
+        if (infoRef) infoRef->rectTransform()->SetAnchoredPosition({-20, y});
+        if (fieldRef) fieldRef->rectTransform()->SetAnchoredPosition({-130, y});
+    });
 
     // Popups above everything of the bar.
     SceneObject& popups = SceneObject::CreateUI("Popups", &canvas);

@@ -1,15 +1,18 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/graphics/Sprite.h"
+#include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/text/TextAnchor.h"
 #include "shell/ApplicationStatesConfig.h"
 
 namespace Platform::UI {
 class Button;
+class CanvasScaler;
 class Image;
 class Text;
 }  // namespace Platform::UI
@@ -69,7 +72,39 @@ Platform::UI::Button& PillButton(Platform::SceneObject& parent, const std::strin
 // A gentle breathing scale.
 void Breathe(Platform::SceneObject& o, float amount, float seconds);
 
-// The screen canvas (1280 x 800 reference) with its event system; sortingOrder orders canvases.
+// Landscape screens are designed for 1280 x 800; an upright screen gets a
+// narrower, taller design so the big buttons can sit two by two and every
+// popup keeps its width.
+inline constexpr Platform::Vector2 LandscapeReference{1280, 800};
+inline constexpr Platform::Vector2 PortraitReference{840, 1120};
+
+// Lays a shell canvas out again whenever the screen changes size: the
+// scaler's reference (landscape or portrait, Expand so the whole design shows)
+// and each arrangement given the shape and the canvas size in its units.
+class ShellLayout : public Platform::Component {
+public:
+    using Arrangement = std::function<void(bool portrait, Platform::Vector2 canvasSize)>;
+    Platform::Ref<Platform::UI::CanvasScaler> scaler;
+
+    void Add(Arrangement arrangement);
+    void Apply();
+    bool Portrait() const { return portrait_; }
+
+protected:
+    void Update() override;
+
+private:
+    std::vector<Arrangement> arrangements_;
+    Platform::Vector2Int laidOut_{-1, -1};
+    bool portrait_ = false;
+};
+
+// The canvas' layout component (every ScreenCanvas has one).
+ShellLayout& LayoutOf(Platform::SceneObject& canvas);
+// Re-places a child of a layout-arranged screen (anchor and pivot together, as Place does).
+void Replace(Platform::SceneObject& o, Platform::Vector2 anchor, Platform::Vector2 position, Platform::Vector2 size);
+
+// The screen canvas (landscape 1280 x 800 reference, portrait 840 x 1120) with its event system; sortingOrder orders canvases.
 Platform::SceneObject& ScreenCanvas(const std::string& name, int sortingOrder = 0);
 // The full-screen desert background behind a screen.
 void Background(Platform::SceneObject& canvas, const std::string& texture = "ui/backgrounds/menu_landscape");

@@ -2,6 +2,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "scenes/SelectionScenes.h"
 #include "scenes/ShellScenes.h"
 #include "scenes/ShellWidgets.h"
 #include "shell/AppController.h"
@@ -41,6 +42,8 @@ void RegisterShellScenes() {
     RegisterStartScene();
     RegisterIntroScene();
     RegisterMainMenuScene();
+    RegisterAlbumSelectionScene();
+    RegisterDrawingSelectionScene();
     RegisterDrawingMakerScene();
     RegisterDrawingMakerIntroScene();
     RegisterDrawingMakerCaptureScene();

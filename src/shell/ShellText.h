@@ -13,7 +13,7 @@ inline std::string LocalizedOr(const std::string& key, const std::string& fallba
 }
 
 // The same with the shell's own texts in every language (language name, text; English first),
-// used while the table lacks the key.
+// used when the loaded table lacks the key (an older or partial content folder).
 inline std::string LocalizedOr(const std::string& key,
                                std::initializer_list<std::pair<const char*, const char*>> texts) {
     if (Platform::Localization::HasKey(key)) return Platform::Localization::Get(key);
@@ -23,7 +23,7 @@ inline std::string LocalizedOr(const std::string& key,
     return texts.size() ? texts.begin()->second : "";
 }
 
-// The shell's texts that the localisation table does not have yet.
+// The shell's own texts: from the localisation table, with these built in as the fallback.
 namespace Texts {
 inline std::string QuitTitle() {
     return LocalizedOr("Alert.QuitTitle", {{"English", "Leave the game?"},

@@ -1,0 +1,225 @@
+// The selection screens: swiping through the drawing pages of an album of 100
+// drawings at 1280 x 800 (every frame timed, the worst one reported; the peer
+// is the same swipe drawn whole every frame), and building the pages of the
+// child's album of 20 saved paintings (the first time, when every preview is
+// decoded, and again, when the previews are still decoded and only their
+// files' times are checked).
+//
+//   SelectionBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "catalogue/Album.h"
+#include "catalogue/AlbumCoordinator.h"
+#include "catalogue/Drawing.h"
+#include "catalogue/DrawingSelectionController.h"
+#include "catalogue/PreviewThumbnails.h"
+#include "catalogue/ProjectPreviewCache.h"
+#include "foundation/PrefsSerializer.h"
+#include "platform/Engine.h"
+#include "platform/graphics/RenderThreads.h"
+#include "platform/graphics/Renderer.h"
+#include "platform/input/InputSystem.h"
+#include "platform/localization/Localization.h"
+#include "platform/scene/Scene.h"
+#include "platform/storage/File.h"
+#include "platform/storage/Paths.h"
+#include "platform/storage/PreferenceStore.h"
+#include "projects/ProjectCoordinator.h"
+#include "scenes/SelectionScenes.h"
+#include "scenes/ShellScenes.h"
+
+using namespace Platform;
+using Clock = std::chrono::steady_clock;
+namespace Sel = Tivolanti::UI;
+using Tivolanti::Drawings::AlbumCoordinator;
+
+namespace {
+
+std::string ContentDir() {
+    const char* dir = std::getenv("TIVOLANTI_CONTENT_DIR");
+    return dir ? dir : TIVOLANTI_DEFAULT_CONTENT_DIR;
+}
+
+// Ten drawings of the built-in albums, two from each of the first five (whatever the content calls them).
+std::vector<std::string> Prefixes() {
+    std::vector<std::string> out;
+    for (auto* album : AlbumCoordinator::SharedAlbumCoordinator()->Albums()) {
+        if (album->ContainsTiles() || album->MadeByUser()) continue;
+        const auto& drawings = album->Drawings();
+        for (size_t i = 0; i < drawings.size() && i < 2 && out.size() < 10; ++i)
+            out.push_back(drawings[i]->TextureNamePrefix());
+    }
+    return out;
+}
+
+struct Session {
+    std::filesystem::path dir;
+    std::unique_ptr<Engine> engine;
+    explicit Session(bool draw = true) {
+        dir = std::filesystem::temp_directory_path() / ("tivolanti-selectionbench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        PathSettings paths;
+        paths.dataDir = (dir / "data").string();
+        paths.cacheDir = (dir / "cache").string();
+        paths.picturesDir = (dir / "pictures").string();
+        paths.contentDir = ContentDir();
+        Paths::Configure(paths);
+        std::filesystem::create_directories(dir / "data");
+        PreferenceStore::Open((dir / "data" / "preferences.db").string());
+        engine = std::make_unique<Engine>();
+        if (draw) Renderer::Install(*engine);
+        Renderer::SetScreenSize(1280, 800);
+        Localization::Load(Localization::DefaultPath());
+        Tivolanti::Scenes::RegisterShellScenes();
+        Sel::ProjectPreviewCache::Clear();
+    }
+    ~Session() {
+        Renderer::SetFullRedraw(false);
+        engine.reset();
+        PreferenceStore::Close();
+        std::filesystem::remove_all(dir);
+    }
+    double Frame() {
+        const auto t0 = Clock::now();
+        engine->Step(1.0f / 60);
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+    Sel::DrawingSelectionController* Pages() { return SceneObject::FindObjectOfType<Sel::DrawingSelectionController>(); }
+    // Opens the drawing pages and returns the CPU time of the frames until every entry shows its preview.
+    double OpenPages() {
+        SceneManager::LoadScene(Tivolanti::Scenes::DrawingSelectionSceneName);
+        double spent = 0;
+        for (int i = 0; i < 2000; ++i) {
+            spent += Frame();
+            auto* pages = Pages();
+            if (!pages || pages->SettingUp()) continue;
+            bool ready = true;
+            for (auto* page : pages->Root()->Pages().Components())
+                for (auto* e : page->DrawingEntries())
+                    if (e->sceneObject().ActiveSelf() && !e->PreviewReady()) ready = false;
+            if (ready) break;
+        }
+        return spent;
+    }
+};
+
+// A content album of `count` drawings made current.
+void MakeAlbum(int count) {
+    AlbumCoordinator* albums = AlbumCoordinator::SharedAlbumCoordinator();
+    const auto prefixes = Prefixes();
+    ConstructionScope scope;
+    SceneObject& o = SceneObject::Create("Hundred");
+    DontDestroyOnLoad(o);
+    auto& album = o.AddComponent<Tivolanti::Drawings::Album>();
+    album.drawingsRoot = &o;
+    album.albumName = "Hundred";
+    for (int i = 0; i < count; ++i) {
+        auto& d = SceneObject::Create("d" + std::to_string(i), &o).AddComponent<Drawing>();
+        d.drawingName = "d" + std::to_string(i);
+        d.textureNamePrefix = prefixes[size_t(i) % prefixes.size()];
+    }
+    albums->SetCurrentAlbum(&album);
+}
+
+void BM_SwipeDrawingPages100(benchmark::State& state) {
+    const bool wholeFrames = state.range(0) != 0;
+    RenderThreads::SetCount(int(state.range(1)));  // 0: one per hardware thread
+    Session session;
+    MakeAlbum(100);
+    session.OpenPages();
+    for (int i = 0; i < 60; ++i) session.Frame();
+    Renderer::SetFullRedraw(wholeFrames);
+    double worst = 0, total = 0;
+    int frames = 0, phase = 0;
+    std::vector<double> times;
+    Vector2 pointer{1000, 400};
+    for (auto _ : state) {
+        // Swipe one page to the left, let it settle, then back; the pointer moves 24 px a frame.
+        const int step = phase % 60;
+        const bool left = (phase / 60) % 4 != 3;
+        if (step == 0) InputSystem::InjectMouseButton(0, true, pointer = {left ? 1100.0f : 180.0f, 400});
+        if (step > 0 && step <= 36) InputSystem::InjectMouseMove(pointer += Vector2(left ? -26 : 26, 0));
+        if (step == 37) InputSystem::InjectMouseButton(0, false, pointer);
+        ++phase;
+        const double ms = session.Frame();
+        worst = std::max(worst, ms);
+        times.push_back(ms);
+        total += ms;
+        ++frames;
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["mean_ms"] = total / std::max(1, frames);
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) state.counters["p99_ms"] = times[times.size() * 99 / 100];
+    if (!times.empty()) state.counters["over_8ms"] = double(times.end() - std::upper_bound(times.begin(), times.end(), 8.0));
+    RenderThreads::SetCount(0);
+}
+BENCHMARK(BM_SwipeDrawingPages100)
+    ->ArgNames({"whole_frames", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 4, 0}})
+    ->Iterations(960)->Unit(benchmark::kMillisecond);
+
+// Twenty saved paintings of content drawings, each with a full-size preview.
+void SavePaintings(int count) {
+    PrefsSerializer record;
+    record.SetKey(Tivolanti::Drawings::ProjectCoordinator::SavedProjectsPrefsKey);
+    AlbumCoordinator* albums = AlbumCoordinator::SharedAlbumCoordinator();
+    const std::string data = Paths::PersistentDataPath();
+    const std::vector<uint8_t> pixel = {1, 2, 3, 4};
+    const auto prefixes = Prefixes();
+    for (int i = 0; i < count; ++i) {
+        const std::string project = "project_" + std::to_string(i);
+        Drawing* drawing = albums->GetDrawing(prefixes[size_t(i) % prefixes.size()]);
+        Texture2D* picture = drawing ? drawing->CompleteOrHdDrawing() : nullptr;
+        if (!picture) continue;
+        File::WriteAllBytes(data + "/" + project + ".png", picture->EncodeToPNG());
+        File::WriteAllBytes(data + "/" + project + "_col0.data", pixel);
+        File::WriteAllBytes(data + "/" + project + "_tex0.data", pixel);
+        File::WriteAllBytes(data + "/" + project + "_tex1.data", pixel);
+        record.AddEntry(project, drawing->DrawingName());
+    }
+    record.Serialize();
+}
+
+void BM_BuildChildsAlbum20(benchmark::State& state) {
+    const bool warm = state.range(0) != 0;
+    // Without drawing: the build alone; with it: the build plus the screen's entry fade, drawn whole each frame.
+    Session session(state.range(1) != 0);
+    SavePaintings(20);
+    AlbumCoordinator* albums = AlbumCoordinator::SharedAlbumCoordinator();
+    Tivolanti::Drawings::ProjectCoordinator::InstallProjectLink();
+    albums->UserDrawingsAlbum()->ReloadDrawings();
+    albums->SetCurrentAlbum(albums->UserDrawingsAlbum());
+    if (albums->UserDrawingsAlbum()->Drawings().size() != 20) state.SkipWithError("the child's album is not 20 drawings");
+    session.OpenPages();
+    uint64_t decodes = 0;
+    for (auto _ : state) {
+        if (!warm) {
+            state.PauseTiming();
+            Sel::ProjectPreviewCache::Clear();
+            Sel::PreviewThumbnails::Clear();
+            state.ResumeTiming();
+        }
+        const uint64_t before = Sel::ProjectPreviewCache::Decodes();
+        // The album reloads its list as it does after every save, then the pages are built.
+        albums->UserDrawingsAlbum()->ReloadDrawings();
+        const double ms = session.OpenPages();
+        decodes = Sel::ProjectPreviewCache::Decodes() - before;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["decodes"] = double(decodes);
+}
+BENCHMARK(BM_BuildChildsAlbum20)->ArgNames({"cached", "drawn"})->ArgsProduct({{0, 1}, {0, 1}})->UseManualTime()->Iterations(10)->Unit(
+    benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,52 @@
+#include "catalogue/AlbumSelectionController.h"
+
+#include "catalogue/Album.h"
+#include "catalogue/AlbumCoordinator.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+
+using namespace Platform;
+using Tivolanti::Drawings::AlbumCoordinator;
+
+namespace Tivolanti::UI {
+
+void AlbumSelectionController::SetupAlbumEntries() {
+    AlbumSelectionRoot* r = Root();
+    SceneObject* container = r ? r->AlbumEntriesContainer() : nullptr;
+    AlbumCoordinator* coordinator = AlbumCoordinator::SharedAlbumCoordinator();
+    if (!r || !container || !albumEntryTemplate || !coordinator) return;
+    for (Drawings::Album* album : coordinator->Albums()) SetupAlbumEntry(album, container);
+    StartRoutine(CenterOnCurrentAlbum());
+}
+
+void AlbumSelectionController::SetupAlbumEntry(Drawings::Album* album, SceneObject* container) {
+    if (!album || !container || !albumEntryTemplate) return;
+    if (album->ContainsTiles() || album->Drawings().empty()) return;
+    SceneObject& copy = Instantiate(albumEntryTemplate->sceneObject(), container);
+    copy.SetName(albumEntryTemplate->sceneObject().Name());
+    copy.SetActive(true);
+    auto* entry = copy.GetComponent<AlbumEntryComponent>();
+    if (!entry) return;
+    entry->SetAlbum(album);
+    entry->ButtonPressed.Add(this, &AlbumSelectionController::AlbumEntryButtonPressed);
+    if (album->MadeByUser()) copy.SetAsFirstSibling();
+    if (AlbumSelectionRoot* r = Root()) {
+        r->AlbumEntries().SetNeedsRefresh();
+        r->SetHighlightedAlbumNeedsRefresh();
+    }
+}
+
+Routine AlbumSelectionController::CenterOnCurrentAlbum() {
+    co_await Seconds{CenterOnCurrentAlbumDelay};
+    AlbumCoordinator* coordinator = AlbumCoordinator::SharedAlbumCoordinator();
+    if (AlbumSelectionRoot* r = Root(); r && coordinator) r->CenterOnAlbum(coordinator->CurrentAlbum());
+}
+
+void AlbumSelectionController::AlbumEntryButtonPressed(AlbumEntryComponent* albumEntry) {
+    if (!albumEntry) return;
+    if (AlbumCoordinator* coordinator = AlbumCoordinator::SharedAlbumCoordinator())
+        coordinator->SetCurrentAlbum(albumEntry->Album());
+    LoadScene(Application::SceneCategory::DrawingSelection);
+}
+
+}  // namespace Tivolanti::UI
