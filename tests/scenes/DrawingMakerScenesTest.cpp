@@ -295,6 +295,98 @@ TEST_F(DrawingMakerScenesTest, AFailedWriteReportsItStaysOnTheMakerAndLeavesNoDr
     EXPECT_TRUE(fs::is_regular_file(UserDrawings())) << "nothing was written";
 }
 
+TEST_F(DrawingMakerScenesTest, DraggingAShapeUpOutOfTheListPlacesItOnReleaseInsideAndCancelsOutside) {
+    OpenIntro();
+    Press("DrawingMakerIntro", "Content/Blank");
+    ASSERT_TRUE(RunUntilScene("DrawingMaker", 3));
+    StepSeconds(0.6f);
+    SceneObject* fish = FindPath("DrawingMaker", "Content/ShapeList/Viewport/Rows/animals/fishCell/fish");
+    ASSERT_NE(fish, nullptr);
+    const Vector2 from = CenterOf(*fish);
+    const Vector2 inside = CenterOf(*Panel()) + Vector2{100, 50};
+    // Up first (a mainly vertical drag), then over to the panel.
+    input->Drag({from, from + Vector2{0, 60}, inside}, 20, false);
+    EXPECT_NE(Maker()->DraggedShape(), nullptr) << "a ghost follows the finger";
+    input->Release(inside);
+    StepSeconds(0.1f);
+    EXPECT_EQ(Maker()->DraggedShape(), nullptr);
+    ASSERT_EQ(PlacedShapes(), 1);
+    DrawingMakerController* maker = Maker();
+    DrawingMakerShape* placed = maker->CurrentShape();
+    ASSERT_NE(placed, nullptr);
+
+    // Released over the category buttons: nothing placed, the former shape current again.
+    SceneObject* cat = FindPath("DrawingMaker", "Content/ShapeList/Viewport/Rows/animals/catCell/cat");
+    const Vector2 catFrom = CenterOf(*cat);
+    const Vector2 outside = CenterOf(*FindPath("DrawingMaker", "Content/Categories"));
+    input->Drag({catFrom, catFrom + Vector2{0, 60}, outside}, 20);
+    StepSeconds(0.1f);
+    EXPECT_EQ(PlacedShapes(), 1);
+    EXPECT_EQ(maker->DraggedShape(), nullptr);
+    EXPECT_EQ(maker->CurrentShape(), placed);
+    EXPECT_FALSE(maker->IsAddingShape());
+}
+
+TEST_F(DrawingMakerScenesTest, ASidewaysDragScrollsTheListAndMakesNoGhost) {
+    OpenIntro();
+    Press("DrawingMakerIntro", "Content/Blank");
+    ASSERT_TRUE(RunUntilScene("DrawingMaker", 3));
+    StepSeconds(0.6f);
+    SceneObject* fish = FindPath("DrawingMaker", "Content/ShapeList/Viewport/Rows/animals/fishCell/fish");
+    const Vector2 from = CenterOf(*fish);
+    SceneObject* rows = FindPath("DrawingMaker", "Content/ShapeList/Viewport/Rows");
+    const float before = rows->rectTransform()->anchoredPosition().x;
+    input->Drag({from, from + Vector2{200, 0}}, 15, false);
+    EXPECT_EQ(Maker()->DraggedShape(), nullptr);
+    EXPECT_NE(rows->rectTransform()->anchoredPosition().x, before) << "the list follows the finger";
+    input->Release(from + Vector2{200, 0});
+    StepSeconds(0.1f);
+    EXPECT_EQ(PlacedShapes(), 0);
+}
+
+TEST_F(DrawingMakerScenesTest, CaptureFallsBackToTheFirstCameraAndTakesNoPhotoBeforeAFrame) {
+    // One camera left, remembered index 1 (the selfie camera was unplugged); its frames are unreadable.
+    CameraSettings settings;
+    settings.hardwareCameras = false;
+    VirtualCameraConfig dead;
+    dead.name = "Dead";
+    dead.frames = {(dir.Path() / "missing.png").string()};
+    settings.virtualCameras = {dead};
+    CameraService::Configure(settings);
+    AlbumCoordinator::SharedAlbumCoordinator()->SetMakerCameraIndex(1);
+    AlbumCoordinator::SharedAlbumCoordinator()->SetBackgroundTexture(nullptr);
+    SceneManager::LoadScene("DrawingMakerCapture");
+    ASSERT_TRUE(RunUntilScene("DrawingMakerCapture", 2));
+    StepSeconds(0.6f);
+    auto* capture = SceneObject::FindObjectOfType<Tivolanti::UI::DrawingMakerCaptureRoot>();
+    ASSERT_TRUE(capture->CurrentCamera());
+    EXPECT_EQ(capture->CurrentCamera()->name, "Dead");
+    Press("DrawingMakerCapture", "Content/TakePhoto");
+    StepSeconds(0.3f);
+    EXPECT_EQ(ActiveScene(), "DrawingMakerCapture");
+    EXPECT_EQ(AlbumCoordinator::SharedAlbumCoordinator()->BackgroundTexture(), nullptr);
+    // Switching with one camera does nothing.
+    Press("DrawingMakerCapture", "Content/SwitchCamera");
+    EXPECT_EQ(capture->CurrentCamera()->name, "Dead");
+}
+
+TEST_F(DrawingMakerScenesTest, SwitchingToTheFrontCameraMirrorsThePreviewAndThePhoto) {
+    AlbumCoordinator::SharedAlbumCoordinator()->SetMakerCameraIndex(0);
+    SceneManager::LoadScene("DrawingMakerCapture");
+    ASSERT_TRUE(RunUntilScene("DrawingMakerCapture", 2));
+    StepSeconds(0.3f);
+    auto* capture = SceneObject::FindObjectOfType<Tivolanti::UI::DrawingMakerCaptureRoot>();
+    Press("DrawingMakerCapture", "Content/SwitchCamera");
+    EXPECT_EQ(capture->CurrentCamera()->name, "Front");
+    StepSeconds(0.3f);
+    EXPECT_LT(capture->backgroundPanel->localScale().x, 0) << "the preview is a mirror";
+    Press("DrawingMakerCapture", "Content/TakePhoto");
+    EXPECT_EQ(AlbumCoordinator::SharedAlbumCoordinator()->BackgroundTextureAdjustment(), Vector3(-1, 1, 1));
+    ASSERT_TRUE(RunUntilScene("DrawingMaker", 3));
+    StepSeconds(0.3f);
+    EXPECT_EQ(Maker()->drawing->Background()->transform().localScale(), Vector3(-1, 1, 1));
+}
+
 struct LayoutCase {
     const char* scene;
     Vector2Int screen;
