@@ -110,7 +110,7 @@ void BuildDrawingMakerScene(Scene&) {
     scroll.vertical = false;
     SceneObject& rows = Place(SceneObject::CreateUI("Rows", &viewport), Center, {0, 0}, {1140, 150});
     scroll.content = rows.rectTransform();
-    SceneObject& categoryColumn = Place(SceneObject::CreateUI("Categories", &content), TopRight, {-150, -110}, {200, 300});
+    SceneObject& categoryColumn = Place(SceneObject::CreateUI("Categories", &content), TopRight, {-150, -100}, {220, 290});
     std::optional<DrawingMakerShapeCatalog> catalog = DrawingMakerShapeCatalog::Load();
     if (catalog) {
         const Color colours[] = {Orange, Green, Blue, Pink, Purple, Turquoise};
@@ -134,14 +134,15 @@ void BuildDrawingMakerScene(Scene&) {
             controller.shapeCategories.push_back(&row);
             Ref<SceneObject> rowRef(&row);
             const Color colour = colours[i % 6];
+            const Vector2 at{0, -10.0f - 66.0f * float(i)};
+            // The highlight lies behind its button, a rim around it.
+            Platform::UI::Image& glow = Card(categoryColumn, category.name + "Glow", Hex(0xffffff, 0.9f), TopCenter,
+                                             at + Vector2{0, 7}, {206, 76}, 38, false);
+            glow.raycastTarget = false;
             Platform::UI::Button& b = PillButton(categoryColumn, category.name, UI::LocalizedOr(category.titleKey, category.name),
-                                                 colour, TopCenter, {0, -10.0f - 70.0f * float(i)}, {190, 66}, 24,
-                                                 [c, rowRef] {
+                                                 colour, TopCenter, at, {190, 60}, 24, [c, rowRef] {
                                                      if (c) c->SetCategory(rowRef.Get());
                                                  });
-            Platform::UI::Image& glow = Card(b.sceneObject(), "Glow", Hex(0xffffff, 0.55f), Center, {0, 0}, {206, 82}, 34, false);
-            glow.raycastTarget = false;
-            glow.sceneObject().SetAsFirstSibling();
             auto& g = b.sceneObject().AddComponent<ShapeCategorySelectionGlow>();
             g.category = &row;
             g.glow = &glow.sceneObject();
@@ -152,17 +153,17 @@ void BuildDrawingMakerScene(Scene&) {
     controller.dragAndDropContainer = &Place(SceneObject::CreateUI("DragAndDrop", &content), Center, {0, 0}, {1280, 800});
 
     // Undo, redo and save on the right.
-    Platform::UI::Button& undoButton = IconButton(content, "Undo", "ui/buttons/undo", Orange, "<", TopRight, {-205, -460}, 96,
+    Platform::UI::Button& undoButton = IconButton(content, "Undo", "ui/buttons/undo", Orange, "<", TopRight, {-205, -425}, 96,
                                                   [c] {
                                                       if (c) c->UndoButtonWasPressed();
                                                   });
-    Platform::UI::Button& redoButton = IconButton(content, "Redo", "ui/buttons/redo", Orange, ">", TopRight, {-95, -460}, 96,
+    Platform::UI::Button& redoButton = IconButton(content, "Redo", "ui/buttons/redo", Orange, ">", TopRight, {-95, -425}, 96,
                                                   [c] {
                                                       if (c) c->RedoButtonWasPressed();
                                                   });
     controller.undoButton = &undoButton.sceneObject();
     controller.redoButton = &redoButton.sceneObject();
-    PillButton(content, "Save", UI::LocalizedOr("Maker.Save", "Done!"), Green, TopRight, {-150, -555}, {200, 80}, 32,
+    PillButton(content, "Save", UI::LocalizedOr("Maker.Save", "Done!"), Green, TopRight, {-150, -515}, {200, 80}, 32,
                [c] {
                    if (c) c->SaveConfirmButtonWasPressed();
                });
