@@ -410,6 +410,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, DrawingMakerLayoutTest,
                                            LayoutCase{"DrawingMakerCapture", {800, 600}},
                                            LayoutCase{"DrawingMakerCapture", {1280, 800}},
                                            LayoutCase{"DrawingMaker", {800, 600}},
-                                           LayoutCase{"DrawingMaker", {1280, 800}}));
+                                           LayoutCase{"DrawingMaker", {1280, 800}}),
+                         [](const auto& info) {
+                             return std::string(info.param.scene) + "_" + std::to_string(info.param.screen.x) + "x" +
+                                    std::to_string(info.param.screen.y);
+                         });
 
 }  // namespace
