@@ -387,6 +387,55 @@ TEST_F(DrawingMakerScenesTest, SwitchingToTheFrontCameraMirrorsThePreviewAndTheP
     EXPECT_EQ(Maker()->drawing->Background()->transform().localScale(), Vector3(-1, 1, 1));
 }
 
+TEST_F(DrawingMakerScenesTest, TwoFingersScaleWithinTheShapeLimitsAndLockOneFingerMovesBriefly) {
+    OpenIntro();
+    Press("DrawingMakerIntro", "Content/Blank");
+    ASSERT_TRUE(RunUntilScene("DrawingMaker", 3));
+    StepSeconds(0.6f);
+    PlaceShape("animals", "fish", {0, 0});
+    DrawingMakerController* maker = Maker();
+    auto* fish = maker->CurrentShape();
+    ASSERT_NE(fish, nullptr);
+    const Vector2 centre = CenterOf(*Panel());
+    input->Pinch(centre, 100, 400, 30);
+    StepSeconds(0.05f);
+    EXPECT_FLOAT_EQ(fish->transform().localScale().x, fish->MaxScaleValue()) << "grown to its limit";
+    EXPECT_EQ(fish->CurrentShapeTexture()->sceneObject().Name(), "TextureLvl2") << "the finest level at the largest size";
+    input->Pinch(centre, 400, 100, 40);
+    StepSeconds(0.05f);
+    EXPECT_FLOAT_EQ(fish->transform().localScale().x, fish->MinScaleValue());
+    EXPECT_EQ(fish->CurrentShapeTexture()->sceneObject().Name(), "TextureLvl0");
+
+    // Right after the gesture one finger does not move the shape; a little later it does.
+    input->Pinch(centre, 200, 200, 2);
+    const Vector3 before = fish->transform().localPosition();
+    input->Drag({centre + Vector2{0, -100}, centre + Vector2{60, -100}}, 3);
+    EXPECT_EQ(fish->transform().localPosition(), before);
+    StepSeconds(0.2f);
+    input->Drag({centre + Vector2{0, -100}, centre + Vector2{60, -100}}, 6);
+    EXPECT_GT(fish->transform().localPosition().x, before.x + 30);
+    // Towards the edge it follows until its centre would leave the panel, then stops.
+    input->Drag({centre, centre + Vector2{900, 0}}, 30);
+    const float half = maker->drawing->Size().x / 2;
+    EXPECT_LT(fish->transform().localPosition().x, half);
+    EXPECT_GT(fish->transform().localPosition().x, half - 60);
+}
+
+TEST_F(DrawingMakerScenesTest, TwoQuickSavePressesWriteOnePairAndRaiseSavedOnce) {
+    OpenIntro();
+    Press("DrawingMakerIntro", "Content/Blank");
+    ASSERT_TRUE(RunUntilScene("DrawingMaker", 3));
+    StepSeconds(0.6f);
+    PlaceShape("animals", "fish", {0, 0});
+    int saved = 0;
+    Maker()->Saved.Add([&](DrawingMakerController*) { ++saved; });
+    Maker()->SaveConfirmButtonWasPressed();
+    Maker()->SaveConfirmButtonWasPressed();
+    ASSERT_TRUE(RunUntilScene("Drawing", 2));
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(UserFiles(), (std::set<std::string>{"drawing_0.png", "drawing_0_hd.png"}));
+}
+
 struct LayoutCase {
     const char* scene;
     Vector2Int screen;
