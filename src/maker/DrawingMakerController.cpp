@@ -285,8 +285,6 @@ void DrawingMakerController::PlaceShape(Vector2 screenPoint) {
     shape.transform().SetLocalPosition(position);
     shape.transform().SetLocalRotation(rotation);
     shape.transform().SetLocalScale(scale);
-    // A placed shape is no longer part of the list: it neither scrolls it nor raises list events.
-    shape.SetScrollRect(nullptr);
     if (Platform::UI::Image* tmpl = shapeInteriorTemplate.Get()) {
         Platform::UI::Image& interior = Instantiate(*tmpl, interiors);
         interior.sceneObject().SetName("ShapeInterior" + std::to_string(n));
@@ -297,6 +295,7 @@ void DrawingMakerController::PlaceShape(Vector2 screenPoint) {
         interior.raycastTarget = false;
         shape.SetInteriorSceneObject(&interior);
     }
+    // A placed shape takes no pointer: presses on the panel move the current shape, whichever lies under them.
     for (Platform::UI::Graphic* g : shape.sceneObject().GetComponentsInChildren<Platform::UI::Graphic>(true)) g->raycastTarget = false;
     currentShape = &shape;
     shape.SetShapeTextureByScale();

@@ -436,6 +436,30 @@ TEST_F(DrawingMakerScenesTest, TwoQuickSavePressesWriteOnePairAndRaiseSavedOnce)
     EXPECT_EQ(UserFiles(), (std::set<std::string>{"drawing_0.png", "drawing_0_hd.png"}));
 }
 
+TEST_F(DrawingMakerScenesTest, WithoutAShapeListTheMakerStartsEmptyAndStillSavesNothingBroken) {
+    // Content without shapes/shapes.json.
+    const fs::path empty = dir.Path() / "content";
+    fs::create_directories(empty);
+    PathSettings paths;
+    paths.dataDir = (dir.Path() / "data").string();
+    paths.cacheDir = (dir.Path() / "cache").string();
+    paths.picturesDir = (dir.Path() / "pictures").string();
+    paths.contentDir = empty.string();
+    Paths::Configure(paths);
+    TestSupport::LogCapture log;
+    SceneManager::LoadScene("DrawingMaker");
+    ASSERT_TRUE(RunUntilScene("DrawingMaker", 2));
+    StepSeconds(0.6f);
+    ASSERT_NE(Maker(), nullptr);
+    EXPECT_TRUE(Maker()->StartedUp());
+    EXPECT_TRUE(Maker()->shapeCategories.empty());
+    EXPECT_TRUE(log.Contains("no shape categories"));
+    // The rest of the screen works: saving an empty page gives a white pair.
+    Press("DrawingMaker", "Content/Save");
+    ASSERT_TRUE(RunUntilScene("Drawing", 2)) << Maker()->LastSaveError();
+    EXPECT_EQ(UserFiles(), (std::set<std::string>{"drawing_0.png", "drawing_0_hd.png"}));
+}
+
 struct LayoutCase {
     const char* scene;
     Vector2Int screen;
