@@ -91,6 +91,17 @@ void BuildDrawingMakerScene(Scene&) {
     baseImage.raycastTarget = false;
     baseImage.color = Color::White();
     drawing.background = &baseImage;
+    // A soft highlight behind the shape that moves, turns and grows with it.
+    SceneObject& indicator =
+        Place(SceneObject::CreateUI("CurrentShapeIndicator", &panel), Center, {0, 0}, {ShapeSize + 24, ShapeSize + 24});
+    auto& mark = indicator.AddComponent<Platform::UI::Image>();
+    mark.sprite = RoundedSprite();
+    mark.type = Platform::UI::Image::Type::Sliced;
+    mark.border = Vector4(46);
+    mark.color = Hex(0xffd54f, 0.35f);
+    mark.raycastTarget = false;
+    indicator.SetActive(false);
+    controller.currentShapeIndicator = &indicator.transform();
     drawing.shapesInteriorsContainer = &Place(SceneObject::CreateUI("Interiors", &panel), Center, {0, 0}, PanelSize);
     drawing.shapesOutlinesContainer = &Place(SceneObject::CreateUI("Outlines", &panel), Center, {0, 0}, PanelSize);
     controller.drawing = &drawing;
