@@ -6,7 +6,9 @@
 
 #include "platform/backend/Application.h"
 #include "scenes/DemoScene.h"
+#include "scenes/DrawingScene.h"
 #include "scenes/PaintDemoScene.h"
+#include "scenes/SharingHub.h"
 #include "scenes/ShellScenes.h"
 
 int main(int argc, char** argv) {
@@ -29,6 +31,9 @@ int main(int argc, char** argv) {
     const auto registerScenes = [] {
         Tivolanti::Scenes::RegisterDemoScene();
         Tivolanti::Scenes::RegisterPaintDemoScene();
+        Tivolanti::Scenes::RegisterDrawingScene();
+        Tivolanti::Scenes::RegisterPlayDrawingScene();
+        Tivolanti::Scenes::RegisterSharingHubScene();
         Tivolanti::Scenes::RegisterShellScenes();
     };
     if (!app.Boot(registerScenes, Tivolanti::Scenes::StartSceneName)) return 1;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 
 // A sand pen of one colour. This is the part the catalogue and the projects
@@ -32,7 +33,10 @@ public:
     static std::optional<ColorCategory> ParseColorCategory(std::string_view name);
 
     ColorCategory GetColorCategory() const { return colorCategory; }
+    ColorCategory Category() const { return colorCategory; }
+    Platform::Color GetColor() const { return color; }
 
-    // Scene value.
+    // Scene values.
     ColorCategory colorCategory = ColorCategory::None;
+    Platform::Color color{1, 1, 1, 1};
 };

@@ -276,6 +276,12 @@ void TexturePaintScript::ForceColorUpdate() {
         UpdateColorCPU();
 }
 
+void TexturePaintScript::StampNow() {
+    if (!owned_.started) return;
+    RefreshTransformCache();
+    StampCycle();
+}
+
 bool TexturePaintScript::AccumulateUpdateDelay() {
     updateDelayElapsed += Time::deltaTime();
     if (updateDelayElapsed < updateDelay) return false;

@@ -68,6 +68,9 @@ public:
     // One update now: UpdateColor on the GPU path, UpdateColorCPU otherwise;
     // still subject to updateDelay.
     void ForceColorUpdate();
+    // One stamp of every actor where it stands now, whatever the update delay
+    // (a caller spacing stamps along a path paces them itself).
+    void StampNow();
     void UpdateColor();
     void UpdateColorCPU();
     void DissipateColor();

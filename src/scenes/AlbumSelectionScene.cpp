@@ -10,6 +10,7 @@
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/RectMask2D.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "scenes/SelectionScenes.h"
@@ -92,6 +93,10 @@ void BuildAlbumSelectionScene(Scene&) {
 
     // The strip: the whole width, so a swipe anywhere across it scrolls.
     SceneObject& strip = Place(SceneObject::CreateUI("Strip", &content), Center, {0, -40}, {1480, 520});
+    // Edge to edge at any window shape; albums beyond the edges are clipped, not drawn off screen.
+    strip.rectTransform()->SetAnchors({0, 0.5f}, {1, 0.5f});
+    strip.rectTransform()->SetSizeDelta({0, 520});
+    strip.AddComponent<Platform::UI::RectMask2D>();
     auto& hit = strip.AddComponent<Platform::UI::Image>();
     hit.color = Color::Clear();
     SceneObject& entries = SceneObject::CreateUI("Entries", &strip);

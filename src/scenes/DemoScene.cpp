@@ -41,6 +41,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
+#include "scenes/ProceduralArt.h"
 #include "platform/ui/Toggle.h"
 #include "scenes/PaintDemoScene.h"
 
@@ -76,21 +77,6 @@ constexpr Vector2 Center{0.5f, 0.5f};
 constexpr Vector2 Left{0, 0.5f};
 
 // ---- procedural art ---------------------------------------------------------
-
-// A white shape with antialiased edges from a signed distance (pixels, negative inside).
-template <class Distance>
-Texture2D* ShapeTexture(const char* name, int size, Distance distance) {
-    auto* t = AssetRegistry::Create<Texture2D>(size, size, name);
-    auto pixels = t->Pixels();
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float a = Mathf::Clamp01(0.5f - distance(Vector2(x + 0.5f, y + 0.5f)));
-            pixels[size_t(y) * size + x] = Color32(255, 255, 255, uint8_t(std::lround(a * 255)));
-        }
-    t->wrapMode = TextureWrapMode::Clamp;
-    t->Apply();
-    return t;
-}
 
 struct Art {
     Ref<Sprite> rounded;  // a rounded square for sliced cards and buttons

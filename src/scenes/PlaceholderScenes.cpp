@@ -1,6 +1,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "scenes/PlayScenes.h"
 #include "scenes/ShellScenes.h"
 #include "scenes/ShellWidgets.h"
 #include "shell/CanvasRoot.h"
@@ -50,13 +51,13 @@ void BuildPlaceholder(const Placeholder& p) {
 }
 
 const Placeholder Placeholders[] = {
-    {"Play", "Play.Title", "ui/menu_art/play", Blue},
-    {"Challenge", "Challenge.Title", "ui/menu_art/challenge", Green},
+    {"DrawingMakerIntro", "MakerIntro.Title", "ui/menu_art/create", Pink},
 };
 
 }  // namespace
 
 void RegisterPlaceholderScenes() {
+    RegisterPlayScenes();
     for (const Placeholder& p : Placeholders)
         if (!SceneManager::HasScene(p.scene))
             SceneManager::RegisterScene(p.scene, [&p](Scene&) { BuildPlaceholder(p); });

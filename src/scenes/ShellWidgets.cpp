@@ -23,6 +23,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
+#include "scenes/ProceduralArt.h"
 #include "shell/Consent.h"
 #include "shell/LinkMinigameController.h"
 #include "shell/MusicController.h"
@@ -38,20 +39,6 @@ using Tivolanti::UI::LocalizedOr;
 namespace {
 
 constexpr float CornerPixels = 46;
-
-template <class Distance>
-Texture2D* ShapeTexture(const char* name, int size, Distance distance) {
-    auto* t = AssetRegistry::Create<Texture2D>(size, size, name);
-    auto pixels = t->Pixels();
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float a = Mathf::Clamp01(0.5f - distance(Vector2(x + 0.5f, y + 0.5f)));
-            pixels[size_t(y) * size + x] = Color32(255, 255, 255, uint8_t(std::lround(a * 255)));
-        }
-    t->wrapMode = TextureWrapMode::Clamp;
-    t->Apply();
-    return t;
-}
 
 // Shapes are made once per run and kept: every screen uses them.
 Ref<Sprite>& RoundedSlot() {

@@ -60,7 +60,7 @@ public:
     std::string mainMenuSceneName = "MainMenu";
     std::string albumSelectionSceneName = "AlbumSelection";
     std::string drawingSelectionSceneName = "DrawingSelection";
-    std::string drawingSceneName = "Drawing";
+    std::string drawingSceneName = "DrawingScene";
     std::string projectFinderSceneName = "ProjectFinder";
     std::string playSceneName = "Play";
     std::string playDrawingSceneName = "PlayDrawing";

@@ -1,0 +1,303 @@
+// The drawing screen, built in code: the drawing's layers (film, peeled
+// paper, loose sand, sand, lines, suggestion), the pen and the project
+// objects, then the buttons around it.
+#include "scenes/DrawingScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "catalogue/AlbumCoordinator.h"
+#include "catalogue/Drawing.h"
+#include "catalogue/DrawingTextureCache.h"
+#include "painting/DrawingPenParts.h"
+#include "painting/SandBrushTextures.h"
+#include "painting/TexturePaintActorRotator.h"
+#include "painting/TexturePaintBrushRandomizer.h"
+#include "painting/TexturePaintBrushSize.h"
+#include "painting/TexturePaintInfluenceActor.h"
+#include "painting/TexturePaintPlaneMesh.h"
+#include "painting/TexturePaintProxy.h"
+#include "painting/TexturePaintScript.h"
+#include "painting/TexturePaintShaders.h"
+#include "painting/TexturePaintStickyMaskController.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Assets.h"
+#include "platform/core/Log.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/Material.h"
+#include "platform/graphics/MeshFilter.h"
+#include "platform/graphics/MeshRenderer.h"
+#include "platform/graphics/Shader.h"
+#include "platform/graphics/Texture2D.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/storage/Resources.h"
+#include "projects/ProjectCoordinator.h"
+#include "projects/ProjectTextureRenderer.h"
+#include "projects/ProjectUndoController.h"
+#include "projects/SandFillLevelsSerializer.h"
+#include "regions/ImageRegionFiller.h"
+#include "regions/ImageRegionPicker.h"
+#include "regions/ImageRegionProcessor.h"
+#include "regions/SandTextureEffectGenerator.h"
+#include "scenes/DrawingRootController.h"
+#include "scenes/DrawingSceneParts.h"
+#include "shell/MusicController.h"
+
+using namespace Platform;
+using namespace Tivolanti::Drawings;
+using Category = SandPenController::ColorCategory;
+
+namespace Tivolanti::Scenes {
+
+namespace {
+
+constexpr int SurfaceResolution = 1024;
+constexpr int DirtySurfaceResolution = 512;
+// The film over unpeeled regions: a cool grey-blue, clearly darker than the
+// cream sticky paper a peel uncovers (about 1.5:1), so the child sees what is still covered.
+const Color FilmColor{0.66f, 0.72f, 0.80f, 1};
+const Color PeeledColor{1.0f, 0.97f, 0.88f, 1};
+const Color BackgroundColor{0.80f, 0.86f, 0.92f, 0};
+// Sand poured over the film lies loose: paler than the sand that sticks.
+const Color LooseSandTint{1, 1, 1, 0.45f};
+
+struct PenValue {
+    Category category;
+    Color color;
+};
+const PenValue PenColors[] = {
+    {Category::Red, {226 / 255.0f, 44 / 255.0f, 44 / 255.0f, 1}},
+    {Category::Orange, {1.0f, 150 / 255.0f, 40 / 255.0f, 1}},
+    {Category::Yellow, {1.0f, 222 / 255.0f, 52 / 255.0f, 1}},
+    {Category::Green, {82 / 255.0f, 182 / 255.0f, 72 / 255.0f, 1}},
+    {Category::OliveGreen, {128 / 255.0f, 128 / 255.0f, 40 / 255.0f, 1}},
+    {Category::Turquoise, {64 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1}},
+    {Category::Blue, {52 / 255.0f, 112 / 255.0f, 222 / 255.0f, 1}},
+    {Category::Purple, {140 / 255.0f, 70 / 255.0f, 180 / 255.0f, 1}},
+    {Category::Pink, {250 / 255.0f, 150 / 255.0f, 195 / 255.0f, 1}},
+    {Category::Brown, {130 / 255.0f, 82 / 255.0f, 44 / 255.0f, 1}},
+    {Category::White, {0.97f, 0.97f, 0.95f, 1}},
+    {Category::Black, {0.12f, 0.12f, 0.14f, 1}},
+};
+
+AudioClip* Sound(const char* name) { return Resources::Load<AudioClip>(std::string("audio/sfx/") + name); }
+
+// The drawing to open: the chosen one, else the first of the first built-in album.
+::Drawing* DrawingToOpen(AlbumCoordinator* albums) {
+    if (!albums) return nullptr;
+    if (::Drawing* d = albums->CurrentDrawing()) return d;
+    for (Album* album : albums->Albums()) {
+        if (album->MadeByUser() || album->Drawings().empty()) continue;
+        albums->SetCurrentAlbum(album);
+        albums->SetCurrentDrawing(album->Drawings().front());
+        return album->Drawings().front();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+void Build(bool play) {
+    using namespace DrawingParts;
+    TexturePaintShaders::Register();
+    RegisterLineShader();
+
+    AlbumCoordinator* albums = AlbumCoordinator::SharedAlbumCoordinator();
+    ProjectCoordinator* projects = ProjectCoordinator::SharedCoordinator();
+    if (DrawingTextureCache* cache = DrawingTextureCache::SharedCache()) cache->Clear();
+    ::Drawing* drawing = DrawingToOpen(albums);
+    Texture2D* lineArt = drawing ? drawing->ImageForProcessing() : nullptr;
+    Texture2D* picture = drawing ? drawing->HighDefDrawing() : nullptr;
+    if (!lineArt) {
+        LogError(std::string("Drawing scene: the pictures of '") + (drawing ? drawing->DrawingName() : "no drawing") +
+                 "' are missing or unreadable; a blank drawing opens instead");
+        lineArt = BlankLineArt(1024, 720);
+        drawing = nullptr;  // nothing of another drawing's project is touched
+    }
+    if (!picture || picture->width() * lineArt->height() != picture->height() * lineArt->width()) picture = lineArt;
+
+    // First of the scene's roots, so that when the program ends it is torn
+    // down (and saves) while the surfaces and the project are still whole.
+    SceneObject& controls = SceneObject::Create("DrawingControls");
+
+    SceneObject& cameraObject = SceneObject::Create("Main Camera");
+    cameraObject.SetTag("MainCamera");
+    cameraObject.transform().SetPosition({0, 20, 0});
+    cameraObject.transform().SetRotation(EulerDegrees(90, 0, 0));
+    auto& camera = cameraObject.AddComponent<Camera>();
+    camera.orthographic = true;
+    camera.orthographicSize = ViewHalfHeight;
+    camera.backgroundColor = BackgroundColor;
+    const Layout layout = LayoutFor(camera.aspect(), lineArt->width(), lineArt->height());
+    const float w = layout.drawingWidth, h = layout.drawingHeight;
+
+    // Regions: labels, the all-peeled mask (the sticky mask) and the last-peeled mask.
+    SceneObject& regions = SceneObject::Create("Regions");
+    auto& processor = regions.AddComponent<ImageRegionProcessor>();
+    processor.minRegionSize = 64;
+    processor.SetImage(lineArt);
+    auto makeFiller = [&](const char* name) -> ImageRegionFiller& {
+        auto& filler = SceneObject::Create(name, &regions).AddComponent<ImageRegionFiller>();
+        filler.processor = &processor;
+        filler.filledRegionColor = Color::White();
+        filler.maxBorderSize = 3;
+        auto* mask = AssetRegistry::Create<Texture2D>(lineArt->width(), lineArt->height(), name);
+        mask->wrapMode = TextureWrapMode::Clamp;
+        filler.targetTexture = mask;
+        return filler;
+    };
+    ImageRegionFiller& peeled = makeFiller("PeeledRegions");
+    ImageRegionFiller& lastPeeled = makeFiller("LastPeeledRegion");
+    auto& picker = regions.AddComponent<ImageRegionPicker>();
+    picker.processor = &processor;
+    picker.filler = &peeled;
+    picker.peeledRegionFiller = &lastPeeled;
+    picker.pickerPixelSize = 16;
+
+    // The drawing's layers, bottom to top.
+    SceneObject& drawingObject = SceneObject::Create("Drawing");
+    drawingObject.transform().SetPosition({layout.drawingX, 0, layout.drawingZ});
+    MakeQuad("Film", &drawingObject, w, h, 0.0f, MakeMaterial("Unlit/Color", nullptr, FilmColor), 0);
+    MakeQuad("Peeled", &drawingObject, w, h, 0.01f, MakeMaterial("UI/Default", peeled.targetTexture.Get(), PeeledColor),
+             1);
+
+    // Loose sand: lands anywhere, sticks nowhere, wiped by undo, redo and the peeler.
+    SceneObject& dirty = MakeQuad("DirtySand", &drawingObject, w, h, 0.015f,
+                                  MakeMaterial("UI/Default", nullptr, LooseSandTint), 2);
+    auto& dirtySurface = dirty.AddComponent<TexturePaintScript>();
+    dirtySurface.resolution = DirtySurfaceResolution;
+    dirtySurface.colorUpdateFPS = 0;
+    dirtySurface.useColorDissipation = false;
+    dirtySurface.startingColor = Color::Clear();
+
+    SceneObject& sand = MakeQuad("Sand", &drawingObject, w, h, 0.02f, SandMaterial(w, h, SurfaceResolution), 3);
+    auto& surfaceCollider = sand.AddComponent<MeshCollider>();
+    auto& glitter = sand.AddComponent<SandTextureEffectGenerator>();
+    glitter.specularMap = dynamic_cast<Texture2D*>(sand.GetComponent<MeshRenderer>()->sharedMaterial()->GetTexture("_SpecularMap"));
+    glitter.normalMap = dynamic_cast<Texture2D*>(sand.GetComponent<MeshRenderer>()->sharedMaterial()->GetTexture("_NormalMap"));
+    glitter.numberOfGrains = 2600;
+    glitter.SeedRandom(5);
+    auto& surface = sand.AddComponent<TexturePaintScript>();
+    surface.resolution = SurfaceResolution;
+    surface.colorUpdateFPS = 0;
+    surface.useColorDissipation = false;
+    surface.startingColor = Color::Clear();
+    auto& sticky = sand.AddComponent<TexturePaintStickyMaskController>();
+    sticky.texturePaintScripts.emplace_back(&surface);
+    sticky.filler = &peeled;
+
+    MakeQuad("Lines", &drawingObject, w, h, 0.03f, MakeMaterial("DrawingScene/LineMultiply", picture), 4);
+    SceneObject& suggestion = MakeQuad("SuggestionOverlay", &drawingObject, w, h, 0.04f,
+                                       MakeMaterial("UI/Default", nullptr, Color(1, 1, 1, 0.85f)), 5);
+    suggestion.GetComponent<MeshRenderer>()->SetEnabled(false);
+
+    // The sand pen: turns and changes its grain with every stamp; the scene
+    // controller moves it along the stroke.
+    SceneObject& penObject = SceneObject::Create("SandPen");
+    penObject.transform().SetPosition({0, 0.5f, 0});
+    auto& pen = penObject.AddComponent<TexturePaintInfluenceActor>();
+    pen.colorDetails.useColorMaskTexture = true;
+    auto& penSize = penObject.AddComponent<TexturePaintBrushSize>();
+    auto& randomizer = penObject.AddComponent<TexturePaintBrushRandomizer>();
+    for (Texture2D* brush : SandBrushTextures::CreateBrushSet(4, 64, 21)) randomizer.brushTextures.emplace_back(brush);
+    randomizer.actor = &pen;
+    randomizer.SeedRandom(8);
+    pen.colorDetails.colorMaskTexture = randomizer.brushTextures.front();
+    auto& rotator = penObject.AddComponent<TexturePaintActorRotator>();
+    rotator.alwaysUpdateRotation = true;
+    rotator.rotationSpeed = 173;
+
+    // The project: a preview renderer and the undo controller over the sand and the peeled mask.
+    auto& undo = ProjectObjects(surface, peeled);
+    if (projects)
+        if (ProjectUndoController* own = projects->UndoController()) own->serializedSurfaceCount = undo.SurfaceCount();
+
+    // Controls.
+    DrawingRootController& root = play ? controls.AddComponent<PlayDrawingRootController>()
+                                       : controls.AddComponent<DrawingRootController>();
+    root.camera = &camera;
+    root.texturePaint = &surface;
+    root.dirtyTexturePaint = &dirtySurface;
+    root.surfaceCollider = &surfaceCollider;
+    root.sandPen = &pen;
+    root.sandPenSize = &penSize;
+    root.picker = &picker;
+    root.undoController = &undo;
+    root.drawing = drawing;
+    root.suggestionRenderer = suggestion.GetComponent<MeshRenderer>();
+    auto& audio = controls.AddComponent<AudioSource>();
+    root.audio = &audio;
+    root.peelClip = Sound("peel.wav");
+    root.penPickClip = Sound("pen_pick.wav");
+    root.saveClip = Sound("success.wav");
+    auto& sandAudio = SceneObject::Create("SandAudio", &controls).AddComponent<AudioSource>();
+    sandAudio.SetClip(Sound("sand_loop.wav"));
+    sandAudio.SetLoop(true);
+    sandAudio.SetVolume(0.6f);
+    root.sandAudio = &sandAudio;
+
+    // Pens: one per colour category, the peeler first; the coordinator lists this scene's pens.
+    const Category previous = albums && albums->CurrentSandPen() ? albums->CurrentSandPen()->Category() : Category::None;
+    std::vector<PenSpec> specs{{Category::None, Color::Gray()}};
+    for (const PenValue& p : PenColors) specs.push_back({p.category, p.color});
+    SceneObject& penList = SceneObject::Create("SandPens");
+    for (const PenSpec& s : specs) {
+        auto& controller = SceneObject::Create(std::string(SandPenController::ColorCategoryName(s.category)) + "Sand", &penList)
+                               .AddComponent<SandPenController>();
+        controller.colorCategory = s.category;
+        controller.color = s.color;
+        root.pens.emplace_back(&controller);
+    }
+    if (albums) {
+        albums->sandPens = root.pens;
+        albums->SetCurrentSandPen(previous);
+    }
+    BuildControls(root, layout, specs);
+
+    // The pen's gauge and its filler, over the fill levels store.
+    auto& filler = controls.AddComponent<DrawingSandPenFiller>();
+    filler.drawingPen = root.penComponent;
+    // About 20 s of pouring with the thick pen empty a full pen.
+    filler.drainPerSecond = 0.01f;
+    filler.sandboxDrainPerSecond = 0.1f;
+    filler.store.read = [](Category c) { return SandFillLevelsSerializer::SharedSerializer()->FillLevel(c); };
+    filler.store.write = [](Category c, float v) { SandFillLevelsSerializer::SharedSerializer()->SetFillLevel(c, v); };
+    filler.store.save = [] { SandFillLevelsSerializer::SharedSerializer()->Serializer().Serialize(); };
+    DrawingRootController* rootPtr = &root;
+    Ref<DrawingRootController> rootRef = rootPtr;
+    filler.isDrawing = [rootRef] { return rootRef && rootRef->IsDrawing(); };
+    filler.currentSandPenDrain = [rootRef] { return rootRef ? rootRef->CurrentSandPenDrain() : 0.01f / 0.066f; };
+    Ref<DrawingSandPenFiller> fillerRef = &filler;
+    filler.PenDrained.Add([fillerRef](DrawingSandPenFiller*) {
+        if (fillerRef) fillerRef->Refill(14);  // no reload popup yet: the pen fills again by itself
+    });
+    root.filler = &filler;
+
+    // The stored pen size, else the thick pen.
+    SandFillLevelsSerializer* levels = SandFillLevelsSerializer::SharedSerializer();
+    const float storedSize = levels ? levels->PenSize() : 0;
+    const bool thin = levels && levels->PenIsThinned();
+    root.PenSizeButtonPressed(storedSize > 0 ? storedSize : (thin ? root.thinPenSize : root.normalPenSize), thin);
+    root.SetupSandPenAndPicker();
+
+    // The game's music (the child's choice of track) plays here too, also
+    // when the program starts on this screen.
+    Audio::MusicController::DefaultController();
+}
+
+}  // namespace
+
+void BuildDrawingScene(Scene&) { Build(false); }
+void BuildPlayDrawingScene(Scene&) { Build(true); }
+
+void RegisterDrawingScene() { SceneManager::RegisterScene(DrawingSceneName, BuildDrawingScene); }
+void RegisterPlayDrawingScene() { SceneManager::RegisterScene(PlayDrawingSceneName, BuildPlayDrawingScene); }
+
+}  // namespace Tivolanti::Scenes

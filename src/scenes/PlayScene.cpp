@@ -1,0 +1,137 @@
+#include "foundation/tweens/TweenScale.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ContentSizeFitter.h"
+#include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+#include "play/PlaySelection.h"
+#include "scenes/PlayScenes.h"
+#include "scenes/ShellWidgets.h"
+#include "shell/NavigationBar.h"
+#include "shell/ShellText.h"
+
+using namespace Platform;
+using namespace Tivolanti::Scenes::Shell;
+namespace Tweens = Mervanta::Utilities::Deprecated::Tweens;
+
+namespace Tivolanti::Scenes {
+namespace {
+
+constexpr int Slots = 6;
+const Vector2 SlotSize{132, 132};
+const Vector2 PoolTileSize{150, 150};
+
+void BuildPlayScene(Scene&) {
+    SceneObject& canvas = ScreenCanvas(PlaySceneName);
+    Background(canvas);
+    auto& root = canvas.AddComponent<UI::PlayRoot>();
+    auto& controller = canvas.AddComponent<UI::PlayController>();
+    controller.root = &root;
+    controller.maxNumberOfTiles = Slots;
+    controller.memoryBoardSlots = MemoryBoardSlots;
+    Ref<UI::PlayRoot> r(&root);
+    SceneObject& content = AnimatedContent(canvas, root);
+
+    // The slots: drop tiles here; a tap on a filled slot gives its tile back.
+    Platform::UI::Image& tray = Card(content, "Slots", CardWhite, TopCenter, {0, -130}, {960, 172}, 30);
+    root.selectedTilesDropTarget = tray.sceneObject().rectTransform();
+    for (int i = 0; i < Slots; ++i) {
+        const Vector2 at{-400.0f + 160.0f * float(i), 0};
+        Platform::UI::Image& empty =
+            Card(tray.sceneObject(), "Empty" + std::to_string(i + 1), Hex(0xede7f6), Center, at, SlotSize, 18, false);
+        empty.raycastTarget = false;
+        UI::MemoryTile& slot = MemoryCard(tray.sceneObject(), "Slot" + std::to_string(i + 1), SlotSize);
+        slot.sceneObject().rectTransform()->SetAnchoredPosition(at);
+        root.selectedTiles.push_back(&slot);
+        auto& pop = slot.sceneObject().AddComponent<Tweens::TweenScale>();
+        pop.from = {1, 1, 1};
+        pop.to = {1.12f, 1.12f, 1};
+        pop.duration = 0.25f;
+        pop.style = Tweens::UITweener::Style::PingPongOnce;
+        pop.SetEnabled(false);
+        pop.onFinished.push_back(Tweens::TweenCallback([r] {
+            if (r) r->TransitionTweenersFinished();
+        }));
+        root.transitionTweeners.push_back(&pop);
+    }
+
+    // The difficulty of the board so far and the way to it.
+    Label(content, "Hint", UI::LocalizedOr("Play.DragHint", "Drag pictures up into the boxes"), 28, Ink,
+          TextAnchor::MiddleLeft, Center, {-170, 40}, {620, 50});
+    struct Level {
+        const char* key;
+        const char* fallback;
+        Color colour;
+        Ref<Platform::UI::Text>* slot;
+    } levels[] = {{"Play.Easy", "Easy", Green, &root.easyText},
+                  {"Play.Average", "Medium", Orange, &root.averageText},
+                  {"Play.Hard", "Hard", Pink, &root.hardText}};
+    for (const Level& l : levels) {
+        auto& t = Label(content, l.key, UI::LocalizedOr(l.key, l.fallback), 34, l.colour, TextAnchor::MiddleCenter,
+                        Center, {250, 40}, {200, 50}, true);
+        *l.slot = &t;
+        t.sceneObject().SetActive(false);
+    }
+    Platform::UI::Button& proceed = PillButton(content, "Proceed", UI::LocalizedOr("Play.Proceed", "Play!"), Green,
+                                               Center, {470, 40}, {200, 80}, 34, [r] {
+                                                   if (r) r->ProceedButtonWasPressed();
+                                               });
+    root.proceedButton = &proceed;
+
+    // The pool: a row of tiles that scrolls sideways.
+    Platform::UI::Image& poolCard = Card(content, "Pool", Hex(0xffffff, 0.7f), BottomCenter, {0, 60}, {1200, 210}, 30);
+    SceneObject& viewport =
+        Place(SceneObject::CreateUI("Viewport", &poolCard.sceneObject()), Center, {0, 0}, {1170, 200});
+    viewport.AddComponent<Platform::UI::RectMask2D>();
+    auto& viewportImage = viewport.AddComponent<Platform::UI::Image>();
+    viewportImage.color = Color(1, 1, 1, 0);
+    SceneObject& tiles = SceneObject::CreateUI("Tiles", &viewport);
+    auto* tilesRect = tiles.rectTransform();
+    tilesRect->SetAnchors({0, 0.5f}, {0, 0.5f});
+    tilesRect->SetPivot({0, 0.5f});
+    tilesRect->SetSizeDelta({1170, 180});
+    auto& grid = tiles.AddComponent<Platform::UI::GridLayoutGroup>();
+    grid.cellSize = PoolTileSize;
+    grid.spacing = {22, 0};
+    grid.padding.left = 20;
+    grid.padding.right = 20;
+    grid.padding.top = 15;
+    grid.constraint = Platform::UI::GridLayoutGroup::Constraint::FixedRowCount;
+    grid.constraintCount = 1;
+    auto& fitter = tiles.AddComponent<Platform::UI::ContentSizeFitter>();
+    fitter.horizontalFit = Platform::UI::ContentSizeFitter::FitMode::PreferredSize;
+    auto& scroll = viewport.AddComponent<Platform::UI::ScrollRect>();
+    scroll.content = tilesRect;
+    scroll.viewport = viewport.rectTransform();
+    scroll.horizontal = true;
+    scroll.vertical = false;
+    scroll.movementType = Platform::UI::ScrollRect::MovementType::Elastic;
+    root.tilePoolScrollRect = &scroll;
+    root.tilePoolTransform = &tiles;
+
+    // The pool tile template: a card showing its picture; a tap picks it too.
+    SceneObject& holder = SceneObject::CreateUI("Templates", &canvas);
+    holder.SetActive(false);
+    UI::MemoryTile& poolTile = MemoryCard(holder, "PoolTile", PoolTileSize);
+    Ref<UI::MemoryTile> pt(&poolTile);
+    if (auto* button = poolTile.GetComponent<Platform::UI::Button>())
+        button->onClick = {[r, pt] {
+            if (r && pt) r->PoolTileWasPressed(pt.Get());
+        }};
+    controller.poolTileTemplate = &poolTile;
+
+    NavigationBarOptions options;
+    options.backScene = Application::SceneCategory::MainMenu;
+    options.titleKey = "Play.Title";
+    options.helpChapter = "play";
+    NavigationBar(options);
+}
+
+}  // namespace
+
+void RegisterPlayScene() { SceneManager::RegisterScene(PlaySceneName, BuildPlayScene); }
+
+}  // namespace Tivolanti::Scenes

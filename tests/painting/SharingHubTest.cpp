@@ -1,0 +1,164 @@
+// Sharing a framed painting: the picture's size and format, the parental
+// gate before anything is written or offered, and the refusals.
+#include <gtest/gtest.h>
+
+#include "catalogue/AlbumCoordinator.h"
+#include "platform/core/Assets.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/Renderer.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/Texture2D.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/scene/Scene.h"
+#include "platform/storage/File.h"
+#include "platform/ui/Button.h"
+#include "projects/ProjectCoordinator.h"
+#include "scenes/DrawingRootController.h"
+#include "scenes/DrawingScene.h"
+#include "scenes/SharingHub.h"
+#include "shell/LinkMinigameController.h"
+#include "support/EngineFixture.h"
+#include "support/UiLayoutChecks.h"
+
+using namespace Platform;
+using namespace Tivolanti::Scenes;
+
+namespace {
+
+TEST(SharingTextureRendererTest, PortraitDrawingsSwapTheSize) {
+    EXPECT_EQ(SharingTextureRenderer::SizeFor(1024, 720), (std::pair{1024, 720}));
+    EXPECT_EQ(SharingTextureRenderer::SizeFor(720, 1024), (std::pair{720, 1024}));
+    EXPECT_EQ(SharingTextureRenderer::SizeFor(500, 500), (std::pair{1024, 720}));
+}
+
+class SharingHubTest : public TestSupport::EngineTest {
+protected:
+    SharingHubTest() {
+        UseRealContent();
+        input = std::make_unique<ScriptedInput>(engine());
+        RegisterDrawingScene();
+        RegisterSharingHubScene();
+        SceneManager::RegisterScene("MainMenu", [](Scene&) {});
+        Renderer::SetScreenSize(1280, 800);
+    }
+    Vector2 ScreenOfObject(const std::string& name) const {
+        SceneObject* o = SceneObject::Find(name);
+        if (!o) return {-1, -1};
+        const Vector3 s = Camera::main()->WorldToScreenPoint(o->transform().position());
+        return {s.x, s.y};
+    }
+    // The drawing scene: peel something, press share, wait for the hub.
+    SharingHubController* OpenHubFromTheDrawing() {
+        SceneManager::LoadScene(DrawingSceneName);
+        StepSeconds(0.4f);
+        input->Tap(ScreenOfObject("Red"));
+        const Vector2 c = ScreenOfObject("Drawing");
+        input->Drag({{c.x - 250, c.y}, {c.x + 250, c.y}}, 20);
+        input->Tap(ScreenOfObject("Share"));
+        StepSeconds(0.5f);
+        return SceneObject::FindObjectOfType<SharingHubController>();
+    }
+    // Presses the hub's share button; the gate opens.
+    Tivolanti::UI::LinkMinigameController* PressShare() {
+        SceneObject* share = SceneObject::Find("Share");
+        EXPECT_NE(share, nullptr);
+        if (!share) return nullptr;
+        share->GetComponent<UI::Button>()->Press();
+        StepSeconds(0.3f);
+        auto* gate = SceneObject::FindObjectOfType<Tivolanti::UI::LinkMinigameController>();
+        EXPECT_TRUE(gate && gate->IsOpen());
+        return gate;
+    }
+
+    std::unique_ptr<ScriptedInput> input;
+};
+
+TEST_F(SharingHubTest, ShareWritesTheFramedJpegAndOffersItOnlyAfterARightGateAnswer) {
+    SharingHubController* hub = OpenHubFromTheDrawing();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->projectName, "project_0") << "share saved the project first";
+    ASSERT_FALSE(hub->frames.empty());
+    std::vector<std::string> offered;
+    hub->opener = [&](const std::string& path) { offered.push_back(path); };
+    const std::string path = *SharingHubController::SharingPath(hub->projectName);
+
+    auto* gate = PressShare();
+    ASSERT_NE(gate, nullptr);
+    gate->WrongAnswerButtonWasPressed();
+    StepSeconds(0.3f);
+    EXPECT_TRUE(offered.empty());
+    EXPECT_FALSE(File::Exists(path)) << "nothing is written before a right answer";
+
+    gate = PressShare();
+    ASSERT_NE(gate, nullptr);
+    gate->CorrectAnswerButtonWasPressed();
+    StepSeconds(0.3f);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0], path);
+    const auto bytes = File::ReadAllBytes(path, 16u << 20);
+    ASSERT_TRUE(bytes && bytes->size() > 20);
+    // JFIF: start of image, then the APP0 "JFIF" segment.
+    EXPECT_EQ((*bytes)[0], 0xFF);
+    EXPECT_EQ((*bytes)[1], 0xD8);
+    EXPECT_EQ((*bytes)[3], 0xE0);
+    EXPECT_EQ(std::string(bytes->begin() + 6, bytes->begin() + 10), "JFIF");
+    const auto image = DecodeImage(*bytes);
+    ASSERT_TRUE(image);
+    // 1024 x 720, turned for a portrait drawing.
+    ASSERT_NE(hub->lines.Get(), nullptr);
+    const bool portrait = hub->lines->height() > hub->lines->width();
+    EXPECT_EQ(image->width, portrait ? 720 : 1024);
+    EXPECT_EQ(image->height, portrait ? 1024 : 720);
+}
+
+TEST_F(SharingHubTest, EveryButtonIsInsideTheScreenAtCommonSizes) {
+    for (Vector2Int screen : TestSupport::CommonScreenSizes) {
+        Renderer::SetScreenSize(screen.x, screen.y);
+        SceneManager::LoadScene(SharingHubSceneName);
+        StepSeconds(0.6f);
+        EXPECT_GE(TestSupport::CountButtons(), 7) << "six frames and share";
+        const auto outside = TestSupport::ButtonsOutsideScreen();
+        EXPECT_TRUE(outside.empty()) << screen.x << "x" << screen.y << ": " << TestSupport::Describe(outside);
+    }
+}
+
+TEST_F(SharingHubTest, NoSavedProjectOrAnUnwritablePictureIsRefusedWithTheInfoPopup) {
+    ConstructionScope scope;
+    auto& hub = SceneObject::Create("Hub").AddComponent<SharingHubController>();
+    int failures = 0, offers = 0;
+    hub.showFailure = [&] { ++failures; };
+    hub.opener = [&](const std::string&) { ++offers; };
+    hub.projectName = "";
+    EXPECT_FALSE(hub.GateAnswered(true));
+    EXPECT_EQ(failures, 1);
+    EXPECT_FALSE(SharingHubController::SharingPath("../outside").has_value());
+    // A folder where the picture should go: it cannot be written.
+    hub.projectName = "project_9";
+    std::filesystem::create_directories(*SharingHubController::SharingPath("project_9"));
+    EXPECT_FALSE(hub.GateAnswered(true));
+    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(offers, 0);
+    // A wrong answer does nothing at all.
+    EXPECT_FALSE(hub.GateAnswered(false));
+    EXPECT_EQ(failures, 2);
+}
+
+TEST_F(SharingHubTest, APortraitDrawingIsSharedUpright) {
+    Texture2D* lines = AssetRegistry::Create<Texture2D>(360, 512, "PortraitLines");
+    Texture2D* frame = AssetRegistry::Create<Texture2D>(1024, 720, "Frame");
+    std::vector<Color32> px(size_t(1024) * 720, Color32{0, 0, 0, 0});
+    for (int x = 0; x < 1024; ++x) px[size_t(x)] = Color32{255, 0, 0, 255};  // the frame's bottom row
+    frame->SetPixels32(px);
+    frame->Apply();
+    Texture2D* out = SharingTextureRenderer::Render(lines->width(), lines->height(), nullptr, nullptr, frame);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->width(), 720);
+    EXPECT_EQ(out->height(), 1024);
+    // The frame turned a quarter: its bottom edge runs along one side, top to bottom.
+    int red = 0;
+    for (int y = 0; y < out->height(); ++y) red += out->GetPixel32(out->width() - 1, y).r > 200;
+    for (int y = 0; y < out->height(); ++y) red += out->GetPixel32(0, y).r > 200;
+    EXPECT_GT(red, 1000);
+}
+
+}  // namespace
