@@ -14,6 +14,7 @@
 #include "platform/storage/File.h"
 #include "platform/storage/PreferenceStore.h"
 #include "regions/ImageRegionProcessor.h"
+#include "scenes/DrawingScene.h"
 #include "shell/LinkMinigameController.h"
 #include "shell/Popups.h"
 #include "shell/ShellTestSupport.h"
@@ -55,8 +56,8 @@ protected:
         front.frontFacing = true;
         settings.virtualCameras = {back, front};
         CameraService::Configure(settings);
-        // The drawing scene is another screen's: a stand-in shows that it is opened.
-        SceneManager::RegisterScene("Drawing", [](Scene&) { SceneObject::Create("DrawingStandIn"); });
+        // The painting screen, where a saved drawing opens.
+        Tivolanti::Scenes::RegisterDrawingScene();
     }
     ~DrawingMakerScenesTest() override { CameraService::Reset(); }
 
@@ -116,7 +117,7 @@ protected:
         ASSERT_EQ(PlacedShapes(), 2);
         Press("DrawingMaker", "Content/Save");
         EXPECT_TRUE(Maker()->AlreadySaving());
-        ASSERT_TRUE(RunUntilScene("Drawing", 2)) << "ended on " << ActiveScene() << ": " << Maker()->LastSaveError();
+        ASSERT_TRUE(RunUntilScene(Tivolanti::Scenes::DrawingSceneName, 3)) << "ended on " << ActiveScene() << ": " << Maker()->LastSaveError();
     }
 };
 
@@ -202,7 +203,7 @@ TEST_F(DrawingMakerScenesTest, PhotoPathThroughTheGateCaptureAndSaveMarksTheOuts
     PlaceShape("animals", "fish", {-180, 60});
     PlaceShape("animals", "cat", {150, -60});
     Press("DrawingMaker", "Content/Save");
-    ASSERT_TRUE(RunUntilScene("Drawing", 2)) << Maker()->LastSaveError();
+    ASSERT_TRUE(RunUntilScene(Tivolanti::Scenes::DrawingSceneName, 3)) << Maker()->LastSaveError();
 
     Texture2D* processing = LoadPicture(UserDrawings() / "drawing_0.png");
     ASSERT_NE(processing, nullptr);
@@ -431,7 +432,7 @@ TEST_F(DrawingMakerScenesTest, TwoQuickSavePressesWriteOnePairAndRaiseSavedOnce)
     Maker()->Saved.Add([&](DrawingMakerController*) { ++saved; });
     Maker()->SaveConfirmButtonWasPressed();
     Maker()->SaveConfirmButtonWasPressed();
-    ASSERT_TRUE(RunUntilScene("Drawing", 2));
+    ASSERT_TRUE(RunUntilScene(Tivolanti::Scenes::DrawingSceneName, 3));
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(UserFiles(), (std::set<std::string>{"drawing_0.png", "drawing_0_hd.png"}));
 }
@@ -456,7 +457,7 @@ TEST_F(DrawingMakerScenesTest, WithoutAShapeListTheMakerStartsEmptyAndStillSaves
     EXPECT_TRUE(log.Contains("no shape categories"));
     // The rest of the screen works: saving an empty page gives a white pair.
     Press("DrawingMaker", "Content/Save");
-    ASSERT_TRUE(RunUntilScene("Drawing", 2)) << Maker()->LastSaveError();
+    ASSERT_TRUE(RunUntilScene(Tivolanti::Scenes::DrawingSceneName, 3)) << Maker()->LastSaveError();
     EXPECT_EQ(UserFiles(), (std::set<std::string>{"drawing_0.png", "drawing_0_hd.png"}));
 }
 
