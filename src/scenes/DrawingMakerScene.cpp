@@ -23,7 +23,7 @@ namespace Tivolanti::Scenes {
 namespace {
 
 constexpr float ShapeSize = 120;
-constexpr Vector2 PanelSize{720, 504};  // height : width = 0.7, as the saved pictures
+constexpr Vector2 PanelSize{648, 453.6f};  // height : width = 0.7, as the saved pictures; clear of the title and the list
 
 Sprite* WholeSprite(Texture2D* t) {
     return t ? Sprite::Create(t, Rect(0, 0, float(t->width()), float(t->height())), {0.5f, 0.5f}) : nullptr;
@@ -80,9 +80,9 @@ void BuildDrawingMakerScene(Scene&) {
     SceneObject& content = AnimatedContent(canvas, root);
 
     // The panel: a white page (or the photo), the interiors, the outlines.
-    Platform::UI::Image& frame = Card(content, "Frame", CardWhite, Center, {-150, 70}, PanelSize + Vector2{24, 24}, 28);
+    Platform::UI::Image& frame = Card(content, "Frame", CardWhite, Center, {-150, 45}, PanelSize + Vector2{24, 24}, 28);
     frame.raycastTarget = false;
-    SceneObject& panel = Place(SceneObject::CreateUI("Drawing", &content), Center, {-150, 70}, PanelSize);
+    SceneObject& panel = Place(SceneObject::CreateUI("Drawing", &content), Center, {-150, 45}, PanelSize);
     auto& panelHit = panel.AddComponent<Platform::UI::Image>();
     panelHit.color = {1, 1, 1, 0};
     auto& drawing = panel.AddComponent<DrawingMakerDrawing>();
