@@ -25,7 +25,8 @@ void BuildDrawingMakerCaptureScene(Scene&) {
     Ref<UI::DrawingMakerCaptureRoot> r(&root);
     SceneObject& content = AnimatedContent(canvas, root);
 
-    Platform::UI::Image& frame = Card(content, "Frame", Hex(0x4a3a6a), Center, {-80, 0}, PhotoSize + Vector2{24, 24}, 28);
+    Platform::UI::Image& frame =
+        Card(content, "Frame", Hex(0x4a3a6a), Center, {-80, 0}, PhotoSize + Vector2{24, 24}, 28);
     frame.raycastTarget = false;
     // The window shows the photo's block; the preview inside is scaled past it to keep the camera's shape.
     SceneObject& window = Place(SceneObject::CreateUI("Window", &content), Center, {-80, 0}, PhotoSize);
@@ -36,11 +37,25 @@ void BuildDrawingMakerCaptureScene(Scene&) {
     root.backgroundRenderer = &raw;
     root.backgroundPanel = &preview.transform();
 
-    IconButton(content, "TakePhoto", "ui/buttons/confirm", Green, "O", Center, {450, -60}, 150, [r] {
-        if (r) r->TakePhoto();
-    });
-    IconButton(content, "SwitchCamera", "ui/buttons/music_random", Blue, "S", Center, {450, 140}, 100, [r] {
-        if (r) r->SwitchCamera();
+    Platform::UI::Button& take =
+        IconButton(content, "TakePhoto", "ui/buttons/confirm", Green, "O", Center, {450, -60}, 150, [r] {
+            if (r) r->TakePhoto();
+        });
+    Platform::UI::Button& switchCamera =
+        IconButton(content, "SwitchCamera", "ui/buttons/music_random", Blue, "S", Center, {450, 140}, 100, [r] {
+            if (r) r->SwitchCamera();
+        });
+
+    // Upright screens: the photo on top, the buttons under it.
+    Ref<SceneObject> frameRef(&frame.sceneObject()), windowRef(&window), takeRef(&take.sceneObject()),
+        switchRef(&switchCamera.sceneObject());
+    LayoutOf(canvas).Add([=](bool portrait, Vector2) {
+        const Vector2 photo = portrait ? Vector2{0, 70} : Vector2{-80, 0};
+        if (frameRef) frameRef->rectTransform()->SetAnchoredPosition(photo);
+        if (windowRef) windowRef->rectTransform()->SetAnchoredPosition(photo);
+        if (takeRef) takeRef->rectTransform()->SetAnchoredPosition(portrait ? Vector2{0, -350} : Vector2{450, -60});
+        if (switchRef)
+            switchRef->rectTransform()->SetAnchoredPosition(portrait ? Vector2{220, -350} : Vector2{450, 140});
     });
 
     NavigationBarOptions options;

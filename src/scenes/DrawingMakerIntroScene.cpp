@@ -20,7 +20,8 @@ SceneObject& Choice(SceneObject& parent, const std::string& name, const std::str
     auto& button = card.sceneObject().AddComponent<Platform::UI::Button>();
     button.targetGraphic = &card;
     button.onClick.push_back(std::move(press));
-    SceneObject& picture = Place(SceneObject::CreateUI("Picture", &card.sceneObject()), TopCenter, {0, -30}, {240, 220});
+    SceneObject& picture =
+        Place(SceneObject::CreateUI("Picture", &card.sceneObject()), TopCenter, {0, -30}, {240, 220});
     auto& image = picture.AddComponent<Platform::UI::Image>();
     image.raycastTarget = false;
     if (Sprite* s = UiSprite(art)) {
@@ -44,18 +45,29 @@ void BuildDrawingMakerIntroScene(Scene&) {
     controller.root = &root;
     Ref<UI::DrawingMakerIntroRoot> r(&root);
     SceneObject& content = AnimatedContent(canvas, root);
-    root.panoramaCameraButton = &Choice(content, "Panorama", "ui/menu_art/create", Blue,
-                                        UI::LocalizedOr("MakerIntro.Panorama", "Photo"), {-380, -20}, [r] {
-                                            if (r) r->PanoramaButtonWasPressed();
-                                        });
-    root.selfieCameraButton = &Choice(content, "Selfie", "ui/menu_art/create", Pink,
-                                      UI::LocalizedOr("MakerIntro.Selfie", "Selfie"), {0, -20}, [r] {
-                                          if (r) r->SelfieButtonWasPressed();
-                                      });
-    Choice(content, "Blank", "ui/menu_art/draw", Green, UI::LocalizedOr("MakerIntro.Blank", "Blank page"), {380, -20},
-           [r] {
-               if (r) r->BlankButtonWasPressed();
-           });
+    SceneObject* choices[3] = {};
+    root.panoramaCameraButton = choices[0] = &Choice(content, "Panorama", "ui/menu_art/create", Blue,
+                                                     UI::LocalizedOr("MakerIntro.Panorama", "Photo"), {-380, -20}, [r] {
+                                                         if (r) r->PanoramaButtonWasPressed();
+                                                     });
+    root.selfieCameraButton = choices[1] = &Choice(content, "Selfie", "ui/menu_art/create", Pink,
+                                                   UI::LocalizedOr("MakerIntro.Selfie", "Selfie"), {0, -20}, [r] {
+                                                       if (r) r->SelfieButtonWasPressed();
+                                                   });
+    choices[2] = &Choice(content, "Blank", "ui/menu_art/draw", Green, UI::LocalizedOr("MakerIntro.Blank", "Blank page"),
+                         {380, -20}, [r] {
+                             if (r) r->BlankButtonWasPressed();
+                         });
+
+    // Three in a row, or upright the two cameras above the blank page.
+    Ref<SceneObject> choiceRefs[3] = {choices[0], choices[1], choices[2]};
+    LayoutOf(canvas).Add([choiceRefs](bool portrait, Vector2) {
+        const Vector2 landscape[3] = {{-380, -20}, {0, -20}, {380, -20}};
+        const Vector2 upright[3] = {{-190, 150}, {190, 150}, {0, -250}};
+        for (int i = 0; i < 3; ++i)
+            if (SceneObject* o = choiceRefs[i].Get())
+                o->rectTransform()->SetAnchoredPosition(portrait ? upright[i] : landscape[i]);
+    });
 
     NavigationBarOptions options;
     options.backScene = Application::SceneCategory::MainMenu;

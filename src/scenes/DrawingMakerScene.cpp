@@ -5,6 +5,7 @@
 #include "platform/storage/Resources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "scenes/ShellScenes.h"
@@ -23,7 +24,8 @@ namespace Tivolanti::Scenes {
 namespace {
 
 constexpr float ShapeSize = 120;
-constexpr Vector2 PanelSize{648, 453.6f};  // height : width = 0.7, as the saved pictures; clear of the title and the list
+constexpr Vector2 PanelSize{648,
+                            453.6f};  // height : width = 0.7, as the saved pictures; clear of the title and the list
 
 Sprite* WholeSprite(Texture2D* t) {
     return t ? Sprite::Create(t, Rect(0, 0, float(t->width()), float(t->height())), {0.5f, 0.5f}) : nullptr;
@@ -41,9 +43,8 @@ DrawingMakerShape& BuildShape(SceneObject& object, const DrawingMakerShapeCatalo
     }
     const size_t levels = shape ? shape->levels.size() : 1;
     for (size_t k = 0; k < levels; ++k) {
-        SceneObject& level = Place(
-            SceneObject::CreateUI(shape ? shape->levels[k].name : "TextureLvl0", &object), Center, {0, 0},
-            {ShapeSize, ShapeSize});
+        SceneObject& level = Place(SceneObject::CreateUI(shape ? shape->levels[k].name : "TextureLvl0", &object),
+                                   Center, {0, 0}, {ShapeSize, ShapeSize});
         auto& image = level.AddComponent<Platform::UI::Image>();
         image.raycastTarget = false;
         auto& lvl = level.AddComponent<DrawingMakerShapeTexture>();
@@ -60,11 +61,13 @@ void RegisterMakerTemplates() {
     if (!Templates::Exists("Maker/GenericShape"))
         Templates::Register("Maker/GenericShape", [](SceneObject& root) {
             // Template roots are plain objects: the shape needs a rectangle of its own.
-            BuildShape(Place(SceneObject::CreateUI("GenericShape", &root), Center, {0, 0}, {ShapeSize, ShapeSize}), nullptr);
+            BuildShape(Place(SceneObject::CreateUI("GenericShape", &root), Center, {0, 0}, {ShapeSize, ShapeSize}),
+                       nullptr);
         });
     if (!Templates::Exists("Maker/ShapeInterior"))
         Templates::Register("Maker/ShapeInterior", [](SceneObject& root) {
-            SceneObject& interior = Place(SceneObject::CreateUI("ShapeInterior", &root), Center, {0, 0}, {ShapeSize, ShapeSize});
+            SceneObject& interior =
+                Place(SceneObject::CreateUI("ShapeInterior", &root), Center, {0, 0}, {ShapeSize, ShapeSize});
             interior.AddComponent<Platform::UI::Image>().raycastTarget = false;
         });
 }
@@ -110,18 +113,21 @@ void BuildDrawingMakerScene(Scene&) {
     undo.shapesInteriorsContainer = drawing.shapesInteriorsContainer;
     undo.shapesOutlinesContainer = drawing.shapesOutlinesContainer;
     undo.shapeTemplate = Templates::Find("Maker/GenericShape")->GetComponentInChildren<DrawingMakerShape>(true);
-    undo.shapeInteriorTemplate = Templates::Find("Maker/ShapeInterior")->GetComponentInChildren<Platform::UI::Image>(true);
+    undo.shapeInteriorTemplate =
+        Templates::Find("Maker/ShapeInterior")->GetComponentInChildren<Platform::UI::Image>(true);
     controller.undoController = &undo;
     controller.shapeInteriorTemplate = undo.shapeInteriorTemplate;
 
     // The shape list: category buttons on the right, one scrolling row of shapes per category below.
     Platform::UI::Image& list = Card(content, "ShapeList", CardWhite, BottomCenter, {0, 24}, {1180, 170}, 30);
     SceneObject& viewport = Place(SceneObject::CreateUI("Viewport", &list.sceneObject()), Center, {0, 0}, {1140, 150});
+    viewport.AddComponent<Platform::UI::RectMask2D>();  // shapes scrolled past the card's ends stay hidden
     auto& scroll = viewport.AddComponent<Platform::UI::ScrollRect>();
     scroll.vertical = false;
     SceneObject& rows = Place(SceneObject::CreateUI("Rows", &viewport), Center, {0, 0}, {1140, 150});
     scroll.content = rows.rectTransform();
-    SceneObject& categoryColumn = Place(SceneObject::CreateUI("Categories", &content), TopRight, {-150, -100}, {220, 290});
+    SceneObject& categoryColumn =
+        Place(SceneObject::CreateUI("Categories", &content), TopRight, {-150, -100}, {220, 290});
     std::optional<DrawingMakerShapeCatalog> catalog = DrawingMakerShapeCatalog::Load();
     if (catalog) {
         const Color colours[] = {Orange, Green, Blue, Pink, Purple, Turquoise};
@@ -133,7 +139,8 @@ void BuildDrawingMakerScene(Scene&) {
                 const auto& shape = category.shapes[k];
                 SceneObject& cell = Place(SceneObject::CreateUI(shape.name + "Cell", &row), {0, 0.5f},
                                           {80.0f + 140.0f * float(k), 0}, {ShapeSize, ShapeSize});
-                SceneObject& object = Place(SceneObject::CreateUI(shape.name, &cell), Center, {0, 0}, {ShapeSize, ShapeSize});
+                SceneObject& object =
+                    Place(SceneObject::CreateUI(shape.name, &cell), Center, {0, 0}, {ShapeSize, ShapeSize});
                 DrawingMakerShape& s = BuildShape(object, &shape);
                 s.scrollRect = &scroll;
                 auto& button = object.AddComponent<Platform::UI::Button>();
@@ -150,10 +157,11 @@ void BuildDrawingMakerScene(Scene&) {
             Platform::UI::Image& glow = Card(categoryColumn, category.name + "Glow", Hex(0xffffff, 0.9f), TopCenter,
                                              at + Vector2{0, 7}, {206, 76}, 38, false);
             glow.raycastTarget = false;
-            Platform::UI::Button& b = PillButton(categoryColumn, category.name, UI::LocalizedOr(category.titleKey, category.name),
-                                                 colour, TopCenter, at, {190, 60}, 24, [c, rowRef] {
-                                                     if (c) c->SetCategory(rowRef.Get());
-                                                 });
+            Platform::UI::Button& b =
+                PillButton(categoryColumn, category.name, UI::LocalizedOr(category.titleKey, category.name), colour,
+                           TopCenter, at, {190, 60}, 24, [c, rowRef] {
+                               if (c) c->SetCategory(rowRef.Get());
+                           });
             auto& g = b.sceneObject().AddComponent<ShapeCategorySelectionGlow>();
             g.category = &row;
             g.glow = &glow.sceneObject();
@@ -161,23 +169,58 @@ void BuildDrawingMakerScene(Scene&) {
         }
     }
     // The ghost of a shape dragged out of the list moves above everything.
-    controller.dragAndDropContainer = &Place(SceneObject::CreateUI("DragAndDrop", &content), Center, {0, 0}, {1280, 800});
+    controller.dragAndDropContainer =
+        &Place(SceneObject::CreateUI("DragAndDrop", &content), Center, {0, 0}, {1280, 800});
 
     // Undo, redo and save on the right.
-    Platform::UI::Button& undoButton = IconButton(content, "Undo", "ui/buttons/undo", Orange, "<", TopRight, {-205, -425}, 96,
-                                                  [c] {
-                                                      if (c) c->UndoButtonWasPressed();
-                                                  });
-    Platform::UI::Button& redoButton = IconButton(content, "Redo", "ui/buttons/redo", Orange, ">", TopRight, {-95, -425}, 96,
-                                                  [c] {
-                                                      if (c) c->RedoButtonWasPressed();
-                                                  });
+    Platform::UI::Button& undoButton =
+        IconButton(content, "Undo", "ui/buttons/undo", Orange, "<", TopRight, {-205, -425}, 96, [c] {
+            if (c) c->UndoButtonWasPressed();
+        });
+    Platform::UI::Button& redoButton =
+        IconButton(content, "Redo", "ui/buttons/redo", Orange, ">", TopRight, {-95, -425}, 96, [c] {
+            if (c) c->RedoButtonWasPressed();
+        });
     controller.undoButton = &undoButton.sceneObject();
     controller.redoButton = &redoButton.sceneObject();
-    PillButton(content, "Save", UI::LocalizedOr("Maker.Save", "Done!"), Green, TopRight, {-150, -515}, {200, 80}, 32,
-               [c] {
-                   if (c) c->SaveConfirmButtonWasPressed();
-               });
+    Platform::UI::Button& saveButton = PillButton(content, "Save", UI::LocalizedOr("Maker.Save", "Done!"), Green,
+                                                  TopRight, {-150, -515}, {200, 80}, 32, [c] {
+                                                      if (c) c->SaveConfirmButtonWasPressed();
+                                                  });
+
+    // Upright screens: the page on top, categories and buttons between it and the shape list.
+    Ref<SceneObject> frameRef(&frame.sceneObject()), panelRef(&panel), columnRef(&categoryColumn),
+        listRef(&list.sceneObject()), viewportRef(&viewport), rowsRef(&rows), undoRef(&undoButton.sceneObject()),
+        redoRef(&redoButton.sceneObject()), saveRef(&saveButton.sceneObject()),
+        dragRef(controller.dragAndDropContainer.Get());
+    LayoutOf(canvas).Add([=](bool portrait, Vector2) {
+        if (!frameRef || !panelRef || !columnRef || !listRef || !viewportRef || !undoRef || !redoRef || !saveRef)
+            return;
+        const Vector2 page = portrait ? Vector2{0, 110} : Vector2{-150, 45};
+        Replace(*frameRef, Center, page, PanelSize + Vector2{24, 24});
+        Replace(*panelRef, Center, page, PanelSize);
+        if (portrait) {
+            Replace(*columnRef, BottomLeft, {40, 205}, {220, 290});
+            columnRef->transform().SetLocalScale({0.75f, 0.75f, 1});
+            Replace(*undoRef, BottomRight, {-160, 320}, {96, 96});
+            Replace(*redoRef, BottomRight, {-40, 320}, {96, 96});
+            Replace(*saveRef, BottomRight, {-40, 215}, {200, 80});
+            Replace(*listRef, BottomCenter, {0, 24}, {800, 170});
+            Replace(*viewportRef, Center, {0, 0}, {760, 150});
+            // The first shapes at the card's left end, the rest a swipe away.
+            if (rowsRef) rowsRef->rectTransform()->SetAnchoredPosition({(1140 - 760) / 2.0f, 0});
+        } else {
+            Replace(*columnRef, TopRight, {-150, -100}, {220, 290});
+            columnRef->transform().SetLocalScale({1, 1, 1});
+            Replace(*undoRef, TopRight, {-205, -425}, {96, 96});
+            Replace(*redoRef, TopRight, {-95, -425}, {96, 96});
+            Replace(*saveRef, TopRight, {-150, -515}, {200, 80});
+            Replace(*listRef, BottomCenter, {0, 24}, {1180, 170});
+            Replace(*viewportRef, Center, {0, 0}, {1140, 150});
+            if (rowsRef) rowsRef->rectTransform()->SetAnchoredPosition({0, 0});
+        }
+        if (dragRef) Replace(*dragRef, Center, {0, 0}, portrait ? Vector2{840, 1120} : Vector2{1280, 800});
+    });
 
     NavigationBarOptions options;
     options.backScene = Application::SceneCategory::DrawingMakerIntro;

@@ -34,7 +34,8 @@ std::vector<uint8_t> CameraPicturePng(int w, int h) {
     auto px = picture.Pixels();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            px[size_t(y) * size_t(w) + size_t(x)] = Color32(uint8_t(60 + x * 100 / w), 170, uint8_t(90 + y * 80 / h), 255);
+            px[size_t(y) * size_t(w) + size_t(x)] =
+                Color32(uint8_t(60 + x * 100 / w), 170, uint8_t(90 + y * 80 / h), 255);
     return picture.EncodeToPNG();
 }
 
@@ -89,9 +90,9 @@ protected:
         StepSeconds(0.1f);
     }
     int PlacedShapes() {
-        return int(Tivolanti::Drawings::DrawingMakerUndoController::LiveShapes(
-                       Maker()->drawing->ShapesOutlinesContainer())
-                       .size());
+        return int(
+            Tivolanti::Drawings::DrawingMakerUndoController::LiveShapes(Maker()->drawing->ShapesOutlinesContainer())
+                .size());
     }
     Texture2D* LoadPicture(const fs::path& path) {
         auto bytes = File::ReadAllBytes(path.string(), 64u << 20);
@@ -117,7 +118,8 @@ protected:
         ASSERT_EQ(PlacedShapes(), 2);
         Press("DrawingMaker", "Content/Save");
         EXPECT_TRUE(Maker()->AlreadySaving());
-        ASSERT_TRUE(RunUntilScene(Tivolanti::Scenes::DrawingSceneName, 3)) << "ended on " << ActiveScene() << ": " << Maker()->LastSaveError();
+        ASSERT_TRUE(RunUntilScene(Tivolanti::Scenes::DrawingSceneName, 3))
+            << "ended on " << ActiveScene() << ": " << Maker()->LastSaveError();
     }
 };
 
@@ -401,7 +403,8 @@ TEST_F(DrawingMakerScenesTest, TwoFingersScaleWithinTheShapeLimitsAndLockOneFing
     input->Pinch(centre, 100, 400, 30);
     StepSeconds(0.05f);
     EXPECT_FLOAT_EQ(fish->transform().localScale().x, fish->MaxScaleValue()) << "grown to its limit";
-    EXPECT_EQ(fish->CurrentShapeTexture()->sceneObject().Name(), "TextureLvl2") << "the finest level at the largest size";
+    EXPECT_EQ(fish->CurrentShapeTexture()->sceneObject().Name(), "TextureLvl2")
+        << "the finest level at the largest size";
     input->Pinch(centre, 400, 100, 40);
     StepSeconds(0.05f);
     EXPECT_FLOAT_EQ(fish->transform().localScale().x, fish->MinScaleValue());
@@ -478,16 +481,18 @@ TEST_P(DrawingMakerLayoutTest, EveryButtonIsOnTheScreen) {
     EXPECT_TRUE(offenders.empty()) << TestSupport::Describe(offenders);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, DrawingMakerLayoutTest,
-                         ::testing::Values(LayoutCase{"DrawingMakerIntro", {800, 600}},
-                                           LayoutCase{"DrawingMakerIntro", {1280, 800}},
-                                           LayoutCase{"DrawingMakerCapture", {800, 600}},
-                                           LayoutCase{"DrawingMakerCapture", {1280, 800}},
-                                           LayoutCase{"DrawingMaker", {800, 600}},
-                                           LayoutCase{"DrawingMaker", {1280, 800}}),
-                         [](const auto& info) {
-                             return std::string(info.param.scene) + "_" + std::to_string(info.param.screen.x) + "x" +
-                                    std::to_string(info.param.screen.y);
-                         });
+std::vector<LayoutCase> LayoutCases() {
+    std::vector<LayoutCase> cases;
+    for (const char* scene : {"DrawingMakerIntro", "DrawingMakerCapture", "DrawingMaker"}) {
+        for (Vector2Int size : TestSupport::CommonScreenSizes) cases.push_back({scene, size});
+        cases.push_back({scene, {450, 900}});  // a tall phone
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DrawingMakerLayoutTest, ::testing::ValuesIn(LayoutCases()), [](const auto& info) {
+    return std::string(info.param.scene) + "_" + std::to_string(info.param.screen.x) + "x" +
+           std::to_string(info.param.screen.y);
+});
 
 }  // namespace
