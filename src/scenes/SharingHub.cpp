@@ -10,6 +10,7 @@
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/Sprite.h"
+#include "platform/localization/Localization.h"
 #include "platform/graphics/Texture2D.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -24,6 +25,7 @@
 #include "shell/CanvasRoot.h"
 #include "shell/NavigationBar.h"
 #include "shell/Popups.h"
+#include "shell/ShellText.h"
 
 using namespace Platform;
 using namespace Tivolanti::Drawings;
@@ -151,11 +153,10 @@ bool SharingHubController::GateAnswered(bool correct) {
         if (showFailure) showFailure();
         return false;
     }
-    if (opener)
-        opener(*path);
-    else
-        Sharing::NativeToolkitBinding::shareImage("", *path);
-    return true;
+    const bool offered = opener ? opener(*path)
+                                : Sharing::NativeToolkitBinding::shareImage(Localization::Get("DR_ShareTitle"), *path);
+    if (!offered && showFailure) showFailure();
+    return offered;
 }
 
 namespace {
@@ -232,7 +233,7 @@ void BuildSharingHubScene() {
 
     SceneObject* failureCard = nullptr;
     auto& failure = Popup<UI::InfoPopupController>(canvas, "ShareFailed", {520, 300}, &failureCard);
-    Label(*failureCard, "Text", "The picture could not be made.", 32, Ink, TextAnchor::MiddleCenter, Center, {0, 40},
+    Label(*failureCard, "Text", UI::LocalizedOr("SharingHub.Failed", "The picture could not be made."), 32, Ink, TextAnchor::MiddleCenter, Center, {0, 40},
           {460, 120}, true);
     IconButton(*failureCard, "Close", "ui/buttons/confirm", Green, "OK", BottomCenter, {0, 70}, 90,
                [p = Ref<UI::InfoPopupController>(&failure)] {

@@ -2,7 +2,11 @@
 // gate before anything is written or offered, and the refusals.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "catalogue/AlbumCoordinator.h"
+#include "device/NativeToolkitBinding.h"
+#include "platform/device/DesktopToolkit.h"
 #include "platform/core/Assets.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/Renderer.h"
@@ -17,6 +21,7 @@
 #include "scenes/DrawingScene.h"
 #include "scenes/SharingHub.h"
 #include "shell/LinkMinigameController.h"
+#include "shell/Popups.h"
 #include "support/EngineFixture.h"
 #include "support/UiLayoutChecks.h"
 
@@ -79,7 +84,10 @@ TEST_F(SharingHubTest, ShareWritesTheFramedJpegAndOffersItOnlyAfterARightGateAns
     EXPECT_EQ(hub->projectName, "project_0") << "share saved the project first";
     ASSERT_FALSE(hub->frames.empty());
     std::vector<std::string> offered;
-    hub->opener = [&](const std::string& path) { offered.push_back(path); };
+    hub->opener = [&](const std::string& path) {
+        offered.push_back(path);
+        return true;
+    };
     const std::string path = *SharingHubController::SharingPath(hub->projectName);
 
     auto* gate = PressShare();
@@ -127,7 +135,7 @@ TEST_F(SharingHubTest, NoSavedProjectOrAnUnwritablePictureIsRefusedWithTheInfoPo
     auto& hub = SceneObject::Create("Hub").AddComponent<SharingHubController>();
     int failures = 0, offers = 0;
     hub.showFailure = [&] { ++failures; };
-    hub.opener = [&](const std::string&) { ++offers; };
+    hub.opener = [&](const std::string&) { return ++offers > 0; };
     hub.projectName = "";
     EXPECT_FALSE(hub.GateAnswered(true));
     EXPECT_EQ(failures, 1);
@@ -159,6 +167,81 @@ TEST_F(SharingHubTest, APortraitDrawingIsSharedUpright) {
     for (int y = 0; y < out->height(); ++y) red += out->GetPixel32(out->width() - 1, y).r > 200;
     for (int y = 0; y < out->height(); ++y) red += out->GetPixel32(0, y).r > 200;
     EXPECT_GT(red, 1000);
+}
+
+// The desktop's share: a copy in the pictures folder, opened with the desktop's viewer.
+class DesktopSharingTest : public SharingHubTest {
+protected:
+    DesktopSharingTest() {
+        auto recording = std::make_unique<RecordingUrlOpener>();
+        opener = recording.get();
+        DesktopToolkit::SetOpener(std::move(recording));
+        Tivolanti::Sharing::NativeToolkitBinding::Init("NativeToolkit");
+    }
+    ~DesktopSharingTest() override {
+        Tivolanti::Sharing::NativeToolkitBinding::Shutdown();
+        DesktopToolkit::Reset();
+    }
+    // Share through the gate with a right answer; the hub's default offer is used.
+    void ShareWithARightAnswer() {
+        auto* gate = PressShare();
+        ASSERT_NE(gate, nullptr);
+        gate->CorrectAnswerButtonWasPressed();
+        StepSeconds(0.3f);
+    }
+    bool FailurePopupOpen() {
+        SceneObject* o = SceneObject::Find("ShareFailed");
+        auto* popup = o ? o->GetComponent<Tivolanti::UI::InfoPopupController>() : nullptr;
+        return popup && popup->IsOpen();
+    }
+    std::filesystem::path pictures() const { return DesktopToolkit::PicturesFolder(); }
+    RecordingUrlOpener* opener = nullptr;
+};
+
+TEST_F(DesktopSharingTest, TheCopyInThePicturesFolderIsOpenedAndNeverOverwritten) {
+    ASSERT_FALSE(std::filesystem::exists(pictures())) << "the folder is made when first needed";
+    SharingHubController* hub = OpenHubFromTheDrawing();
+    ASSERT_NE(hub, nullptr);
+    ShareWithARightAnswer();
+    const auto written = File::ReadAllBytes(*SharingHubController::SharingPath(hub->projectName), 16u << 20);
+    ASSERT_TRUE(written);
+    const std::string first = (pictures() / "project_0_sharing.jpg").string();
+    ASSERT_EQ(opener->files, std::vector<std::string>{first});
+    EXPECT_EQ(File::ReadAllBytes(first, 16u << 20), written) << "the same bytes";
+    EXPECT_FALSE(FailurePopupOpen());
+
+    // The user's own file under that name stays as it is.
+    File::WriteAllBytes(first, std::vector<uint8_t>{'m', 'i', 'n', 'e'});
+    ShareWithARightAnswer();
+    ASSERT_EQ(opener->files.size(), 2u);
+    EXPECT_NE(opener->files[1], first);
+    EXPECT_EQ(std::filesystem::path(opener->files[1]).parent_path(), pictures());
+    EXPECT_EQ(File::ReadAllBytes(first, 16), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+    EXPECT_EQ(File::ReadAllBytes(opener->files[1], 16u << 20)->size(), written->size());
+    // Nothing half-written is left behind.
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(pictures())) ++entries;
+    EXPECT_EQ(entries, 2);
+}
+
+TEST_F(DesktopSharingTest, AnUnwritablePicturesFolderShowsTheInfoPopup) {
+    SharingHubController* hub = OpenHubFromTheDrawing();
+    ASSERT_NE(hub, nullptr);
+    // A file where the folder should be: nothing can be written there.
+    File::WriteAllBytes(pictures().string(), std::vector<uint8_t>{1});
+    ShareWithARightAnswer();
+    EXPECT_TRUE(opener->files.empty());
+    EXPECT_TRUE(FailurePopupOpen());
+}
+
+TEST(UrlOpenerFileTest, OnlyAbsolutePathsOfExistingFilesAreOpened) {
+    TestSupport::TempDir dir;
+    const std::string file = (dir.Path() / "a b;$(x).jpg").string();
+    File::WriteAllBytes(file, std::vector<uint8_t>{1});
+    EXPECT_TRUE(UrlOpener::IsAcceptedFile(file));
+    for (const std::string& refused : {std::string("a.jpg"), std::string("-a.jpg"), dir.Str(), file + "\n",
+                                       (dir.Path() / "missing.jpg").string(), std::string()})
+        EXPECT_FALSE(UrlOpener::IsAcceptedFile(refused)) << refused;
 }
 
 }  // namespace
