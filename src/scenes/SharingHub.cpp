@@ -7,6 +7,7 @@
 #include "catalogue/AlbumCoordinator.h"
 #include "catalogue/Drawing.h"
 #include "device/NativeToolkitBinding.h"
+#include "device/NativeToolkitManager.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/Sprite.h"
@@ -153,6 +154,8 @@ bool SharingHubController::GateAnswered(bool correct) {
         if (showFailure) showFailure();
         return false;
     }
+    // The bridge is made on first use, also when the game was started on a later screen.
+    if (!opener) Sharing::NativeToolkitManager::SharedManager();
     const bool offered = opener ? opener(*path)
                                 : Sharing::NativeToolkitBinding::shareImage(Localization::Get("DR_ShareTitle"), *path);
     if (!offered && showFailure) showFailure();

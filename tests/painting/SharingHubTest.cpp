@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "catalogue/AlbumCoordinator.h"
 #include "device/NativeToolkitBinding.h"
@@ -242,6 +245,77 @@ TEST(UrlOpenerFileTest, OnlyAbsolutePathsOfExistingFilesAreOpened) {
     for (const std::string& refused : {std::string("a.jpg"), std::string("-a.jpg"), dir.Str(), file + "\n",
                                        (dir.Path() / "missing.jpg").string(), std::string()})
         EXPECT_FALSE(UrlOpener::IsAcceptedFile(refused)) << refused;
+}
+
+// The real program: a share from the drawing scene ends in xdg-open with the copy in the pictures folder.
+TEST_F(SharingHubTest, TheRealProgramSharesFromTheDrawingIntoThePicturesFolder) {
+    // Where the buttons are at 1280 x 800, from the top-left as the input script takes them.
+    auto scripted = [](Vector2 p) { return std::to_string(int(p.x)) + " " + std::to_string(int(800 - p.y)); };
+    SceneManager::LoadScene(DrawingSceneName);
+    StepSeconds(0.4f);
+    const Vector2 red = ScreenOfObject("Red"), drawing = ScreenOfObject("Drawing"), share = ScreenOfObject("Share");
+    ASSERT_GE(red.x, 0);
+    ASSERT_GE(drawing.x, 0);
+    ASSERT_GE(share.x, 0);
+    SceneManager::LoadScene(SharingHubSceneName);
+    StepSeconds(0.6f);
+    SceneObject* hubShareObject = SceneObject::Find("Share");
+    ASSERT_NE(hubShareObject, nullptr);
+    const Vector2 hubShare = TestSupport::ScreenCentreOf(*hubShareObject);
+
+    TestSupport::TempDir dir;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tivolanti";
+    ASSERT_TRUE(std::filesystem::exists(exe));
+    const auto bin = dir.Path() / "bin";
+    std::filesystem::create_directories(bin);
+    const auto record = dir.Path() / "opened.txt";
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << record.string() << "'\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    std::ofstream actions(dir.Path() / "input.txt");
+    actions << "at 40 tap " << scripted(red) << "\n";
+    actions << "at 60 drag " << scripted({drawing.x - 200, drawing.y}) << " " << scripted({drawing.x + 200, drawing.y})
+            << " 20\n";
+    actions << "at 100 tap " << scripted(share) << "\n";
+    // The gate's four answer places; some rounds hit the right one.
+    const int places[4][2] = {{483, 412}, {797, 412}, {483, 518}, {797, 518}};
+    const int rounds = 8;
+    int frame = 220;
+    for (int round = 0; round < rounds; ++round, frame += 80) {
+        actions << "at " << frame << " tap " << scripted(hubShare) << "\n";
+        actions << "at " << frame + 40 << " tap " << places[round % 4][0] << " " << places[round % 4][1] << "\n";
+    }
+    actions.close();
+    const auto pictures = dir.Path() / "pictures";
+    const std::string command = "PATH='" + bin.string() + "':\"$PATH\" TIVOLANTI_RANDOM_SEED=7 '" + exe.string() +
+                                "' --headless --scene " + DrawingSceneName + " --frames " + std::to_string(frame + 30) +
+                                " --input-script '" + (dir.Path() / "input.txt").string() + "' --data-dir '" +
+                                (dir.Path() / "data").string() + "' --cache-dir '" + (dir.Path() / "cache").string() +
+                                "' --pictures-dir '" + pictures.string() + "' > '" + (dir.Path() / "out.txt").string() +
+                                "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(record);
+    std::string line;
+    std::vector<std::string> opened;
+    while (std::getline(in, line)) opened.push_back(line);
+    std::ifstream out(dir.Path() / "out.txt");
+    std::stringstream log;
+    log << out.rdbuf();
+    ASSERT_FALSE(opened.empty()) << log.str();
+    EXPECT_LT(opened.size(), size_t(rounds)) << "wrong answers share nothing";
+    std::set<std::string> distinct;
+    for (const std::string& o : opened) {
+        ASSERT_EQ(o.rfind("1|", 0), 0u) << "one argument: " << o;
+        const std::filesystem::path copy = o.substr(2);
+        EXPECT_EQ(copy.parent_path(), pictures);
+        const auto bytes = File::ReadAllBytes(copy.string(), 16u << 20);
+        ASSERT_TRUE(bytes && bytes->size() > 10) << copy;
+        EXPECT_EQ(std::string(bytes->begin() + 6, bytes->begin() + 10), "JFIF");
+        distinct.insert(copy.string());
+    }
+    EXPECT_EQ(distinct.size(), opened.size()) << "every share has its own copy";
 }
 
 }  // namespace
