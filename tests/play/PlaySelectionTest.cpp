@@ -3,6 +3,8 @@
 #include "platform/storage/PreferenceStore.h"
 #include "play/PlaySelection.h"
 #include "play/PlayTestSupport.h"
+#include "scenes/DrawingRootController.h"
+#include "scenes/DrawingScene.h"
 
 using namespace Platform;
 using namespace Tivolanti;
@@ -81,17 +83,20 @@ TEST_F(PlaySelectionTest, ADropOnTheSlotsPicksAndWithoutTheDrawingSceneTheScreen
 }
 
 TEST_F(PlaySelectionTest, PicksWhileTheDrawingSceneLoadsAreIgnored) {
-    bool built = false;
-    SceneManager::RegisterScene("PlayDrawing", [&](Scene&) { built = true; });
+    Scenes::RegisterPlayDrawingScene();
     Open();
     MemoryTile* a = PoolTile(0);
+    Drawing* first = a->Texture();
     MemoryTile* b = PoolTile(1);
     Controller()->Root()->PoolTileWasPressed(a);
     Controller()->Root()->PoolTileWasPressed(b);  // the second finger, same frame
     EXPECT_EQ(Picked().size(), 1u);
     EXPECT_TRUE(Controller()->LoadPending());
     ASSERT_TRUE(RunUntilScene("PlayDrawing", 2));
-    EXPECT_TRUE(built);
+    StepSeconds(0.2f);
+    auto* painter = SceneObject::FindObjectOfType<Scenes::PlayDrawingRootController>();
+    ASSERT_NE(painter, nullptr);
+    EXPECT_EQ(painter->drawing.Get(), first) << "one load, on the first pick";
     // Back on the screen the pick is in its slot and out of the pool.
     ASSERT_TRUE(Load("Play"));
     StepSeconds(0.3f);
