@@ -72,10 +72,12 @@ void NativeToolkitBinding::showEmailComposer(const std::string& subject, const s
     SendToManager(started ? "EmailComposerDidFinish" : "EmailComposerIsUnavailable", "");
 }
 
-void NativeToolkitBinding::shareImage(const std::string&, const std::string& attachmentPath) {
-    if (!IsInitialized()) return;
-    // The desktop has no share sheet; the picture is already in the pictures folder.
-    Log("[Device] no share sheet on this desktop; the picture is at " + attachmentPath);
+bool NativeToolkitBinding::shareImage(const std::string&, const std::string& attachmentPath) {
+    if (!IsInitialized()) return false;
+    // The desktop has no share sheet: the picture goes where the user keeps pictures, and is shown.
+    const auto copy = DesktopToolkit::SharePicture(attachmentPath);
+    if (copy) Log("[Device] shared picture at " + *copy);
+    return copy.has_value();
 }
 
 std::string NativeToolkitBinding::HelpPageUrl(const std::string& urlTemplate, const std::string& language,

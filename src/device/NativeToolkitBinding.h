@@ -22,7 +22,9 @@ public:
     static void scanMediaFile(const std::string& path);
     static void showEmailComposer(const std::string& subject, const std::string& text,
                                   const std::string& attachmentPath);
-    static void shareImage(const std::string& actionTitle, const std::string& attachmentPath);
+    // On the desktop: a copy in the pictures folder, opened with the desktop's
+    // viewer. False when nothing could be offered (the caller tells the child).
+    static bool shareImage(const std::string& actionTitle, const std::string& attachmentPath);
     // Opens the help address of the settings for that language and chapter.
     static void openHelpPage(const std::string& language, const std::string& chapter);
     static void WriteImageToPhotoAlbum(const std::vector<unsigned char>& imageBytes);

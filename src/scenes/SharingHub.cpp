@@ -7,9 +7,11 @@
 #include "catalogue/AlbumCoordinator.h"
 #include "catalogue/Drawing.h"
 #include "device/NativeToolkitBinding.h"
+#include "device/NativeToolkitManager.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/Sprite.h"
+#include "platform/localization/Localization.h"
 #include "platform/graphics/Texture2D.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -24,6 +26,7 @@
 #include "shell/CanvasRoot.h"
 #include "shell/NavigationBar.h"
 #include "shell/Popups.h"
+#include "shell/ShellText.h"
 
 using namespace Platform;
 using namespace Tivolanti::Drawings;
@@ -151,11 +154,12 @@ bool SharingHubController::GateAnswered(bool correct) {
         if (showFailure) showFailure();
         return false;
     }
-    if (opener)
-        opener(*path);
-    else
-        Sharing::NativeToolkitBinding::shareImage("", *path);
-    return true;
+    // The bridge is made on first use, also when the game was started on a later screen.
+    if (!opener) Sharing::NativeToolkitManager::SharedManager();
+    const bool offered = opener ? opener(*path)
+                                : Sharing::NativeToolkitBinding::shareImage(Localization::Get("DR_ShareTitle"), *path);
+    if (!offered && showFailure) showFailure();
+    return offered;
 }
 
 namespace {
@@ -232,7 +236,7 @@ void BuildSharingHubScene() {
 
     SceneObject* failureCard = nullptr;
     auto& failure = Popup<UI::InfoPopupController>(canvas, "ShareFailed", {520, 300}, &failureCard);
-    Label(*failureCard, "Text", "The picture could not be made.", 32, Ink, TextAnchor::MiddleCenter, Center, {0, 40},
+    Label(*failureCard, "Text", UI::LocalizedOr("SharingHub.Failed", "The picture could not be made."), 32, Ink, TextAnchor::MiddleCenter, Center, {0, 40},
           {460, 120}, true);
     IconButton(*failureCard, "Close", "ui/buttons/confirm", Green, "OK", BottomCenter, {0, 70}, 90,
                [p = Ref<UI::InfoPopupController>(&failure)] {

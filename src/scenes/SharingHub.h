@@ -42,7 +42,7 @@ public:
     static Platform::Texture2D* LoadPainting(const std::string& projectName);
     // Renders with the chosen frame and writes the JPEG; the path written, none when nothing was written.
     std::optional<std::string> WriteSharingImage();
-    // After the gate: write, then offer; false (and the info callback) when the picture could not be written.
+    // After the gate: write, then offer; false (and the info callback) when the picture could not be written or offered.
     bool GateAnswered(bool correct);
 
     // Scene values.
@@ -52,8 +52,8 @@ public:
     std::vector<Platform::Ref<Platform::Texture2D>> frames;
     int currentFrame = 0;
     int jpegQuality = 90;
-    // Offers the written picture (the desktop toolkit's shareImage by default).
-    std::function<void(const std::string& path)> opener;
+    // Offers the written picture (the desktop toolkit's shareImage by default); false when it could not.
+    std::function<bool(const std::string& path)> opener;
     // Tells the child the picture could not be made (an info popup in the scene).
     std::function<void()> showFailure;
     Platform::Ref<Platform::Texture2D> lastRendered;

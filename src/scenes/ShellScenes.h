@@ -14,6 +14,10 @@ void RegisterMainMenuScene();
 // The screens the menu opens that later work replaces: each has a navigation bar back to the menu.
 void RegisterPlaceholderScenes();
 void RegisterIntroScene();
+// The drawing maker: place shapes on a page or a photo and save a new drawing.
+void RegisterDrawingMakerScene();
+void RegisterDrawingMakerIntroScene();
+void RegisterDrawingMakerCaptureScene();
 // Every scene of the shell.
 void RegisterShellScenes();
 

@@ -46,6 +46,8 @@ inline constexpr Platform::Vector2 TopCenter{0.5f, 1};
 inline constexpr Platform::Vector2 TopRight{1, 1};
 inline constexpr Platform::Vector2 Center{0.5f, 0.5f};
 inline constexpr Platform::Vector2 BottomCenter{0.5f, 0};
+inline constexpr Platform::Vector2 BottomLeft{0, 0};
+inline constexpr Platform::Vector2 BottomRight{1, 0};
 
 Platform::Sprite* RoundedSprite();
 Platform::Sprite* CircleSprite();

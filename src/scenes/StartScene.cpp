@@ -44,6 +44,9 @@ void RegisterShellScenes() {
     RegisterMainMenuScene();
     RegisterAlbumSelectionScene();
     RegisterDrawingSelectionScene();
+    RegisterDrawingMakerScene();
+    RegisterDrawingMakerIntroScene();
+    RegisterDrawingMakerCaptureScene();
     RegisterPlaceholderScenes();
 }
 

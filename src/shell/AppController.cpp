@@ -1,5 +1,6 @@
 #include "shell/AppController.h"
 
+
 #include "device/NativeToolkitManager.h"
 #include "foundation/AppSettings.h"
 #include "foundation/SingletonUtility.h"
@@ -8,6 +9,7 @@
 #include "platform/device/DesktopToolkit.h"
 #include "platform/localization/Localization.h"
 #include "platform/scene/Scene.h"
+#include "promo/PromoConfigController.h"
 #include "shell/ApplicationStatesConfig.h"
 #include "shell/MusicController.h"
 #include "shell/NavigationBar.h"
@@ -116,7 +118,8 @@ void AppController::Awake() {
     Sharing::NativeToolkitManager::SharedManager();
     EnvironmentVariablesSerializer().GetValue(IsSandboxKey, isSandbox);
     returningUser = !IntroVideoPlaySerializer().IsEmpty();
-    // The promotion configuration loads here once promotions exist.
+    // The promotion document (when the settings name an address) arrives while the intro plays.
+    Promo::PromoConfigController::SharedController()->LoadRemoteConfig();
     platformInfo.clear();
     Audio::MusicController::DefaultController();
     StartRoutine(LoadIntroOrMainMenuAfterDelay());

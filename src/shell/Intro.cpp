@@ -7,6 +7,7 @@
 #include "platform/core/Time.h"
 #include "platform/localization/Localization.h"
 #include "platform/storage/Resources.h"
+#include "promo/PromoController.h"
 #include "shell/MusicController.h"
 
 using namespace Platform;
@@ -88,7 +89,8 @@ void IntroController::SetupVideoPlayer() {
         return;
     }
     LoadDescription(*r);
-    player->clip = clip;
+    // The promotion controller's intro entry names the clip when it has one.
+    player->clip = Promo::PromoController::IntroClip(clip);
     player->Play();
     StartRoutine(StartWatch());
 }

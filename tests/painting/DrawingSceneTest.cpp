@@ -109,7 +109,7 @@ protected:
     float Level(Category c) { return SandFillLevelsSerializer::SharedSerializer()->FillLevel(c); }
 
     std::unique_ptr<ScriptedInput> input;
-    DrawingRootController* root = nullptr;
+    Ref<DrawingRootController> root;  // empty once the screen is gone
     TexturePaintScript* surface = nullptr;
     TexturePaintScript* dirty = nullptr;
     ImageRegionProcessor* processor = nullptr;
@@ -343,7 +343,7 @@ TEST_F(DrawingSceneTest, HomeAutosavesWithoutThePopupAndSoDoesQuitting) {
     input->Tap(ScreenOf(p));
     const Pixels peeledOnce = Live();
     Press("Home");
-    EXPECT_FALSE(root->SavedPopupOpen());
+    EXPECT_FALSE(root && root->SavedPopupOpen());
     StepFrames(3);
     EXPECT_EQ(SceneManager::GetActiveScene()->Name(), "MainMenu");
     EXPECT_EQ(ProjectCoordinator::SharedCoordinator()->GetProjectNames(
@@ -432,7 +432,7 @@ TEST_F(DrawingSceneTest, ThePlayDrawingSceneIsTheSameScreenWithHomeBackToTheGame
     Step();
     Refresh();
     StepSeconds(0.3f);
-    ASSERT_NE(dynamic_cast<Tivolanti::Scenes::PlayDrawingRootController*>(root), nullptr);
+    ASSERT_NE(dynamic_cast<Tivolanti::Scenes::PlayDrawingRootController*>(root.Get()), nullptr);
     EXPECT_TRUE(root->Restored());
     input->Tap(ScreenOf(InnerPoints(1).at(0)));
     EXPECT_EQ(undo->Steps().size(), 1u);

@@ -2,7 +2,14 @@
 // gate before anything is written or offered, and the refusals.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
 #include "catalogue/AlbumCoordinator.h"
+#include "device/NativeToolkitBinding.h"
+#include "platform/device/DesktopToolkit.h"
 #include "platform/core/Assets.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/Renderer.h"
@@ -17,6 +24,7 @@
 #include "scenes/DrawingScene.h"
 #include "scenes/SharingHub.h"
 #include "shell/LinkMinigameController.h"
+#include "shell/Popups.h"
 #include "support/EngineFixture.h"
 #include "support/UiLayoutChecks.h"
 
@@ -79,7 +87,10 @@ TEST_F(SharingHubTest, ShareWritesTheFramedJpegAndOffersItOnlyAfterARightGateAns
     EXPECT_EQ(hub->projectName, "project_0") << "share saved the project first";
     ASSERT_FALSE(hub->frames.empty());
     std::vector<std::string> offered;
-    hub->opener = [&](const std::string& path) { offered.push_back(path); };
+    hub->opener = [&](const std::string& path) {
+        offered.push_back(path);
+        return true;
+    };
     const std::string path = *SharingHubController::SharingPath(hub->projectName);
 
     auto* gate = PressShare();
@@ -127,7 +138,7 @@ TEST_F(SharingHubTest, NoSavedProjectOrAnUnwritablePictureIsRefusedWithTheInfoPo
     auto& hub = SceneObject::Create("Hub").AddComponent<SharingHubController>();
     int failures = 0, offers = 0;
     hub.showFailure = [&] { ++failures; };
-    hub.opener = [&](const std::string&) { ++offers; };
+    hub.opener = [&](const std::string&) { return ++offers > 0; };
     hub.projectName = "";
     EXPECT_FALSE(hub.GateAnswered(true));
     EXPECT_EQ(failures, 1);
@@ -159,6 +170,152 @@ TEST_F(SharingHubTest, APortraitDrawingIsSharedUpright) {
     for (int y = 0; y < out->height(); ++y) red += out->GetPixel32(out->width() - 1, y).r > 200;
     for (int y = 0; y < out->height(); ++y) red += out->GetPixel32(0, y).r > 200;
     EXPECT_GT(red, 1000);
+}
+
+// The desktop's share: a copy in the pictures folder, opened with the desktop's viewer.
+class DesktopSharingTest : public SharingHubTest {
+protected:
+    DesktopSharingTest() {
+        auto recording = std::make_unique<RecordingUrlOpener>();
+        opener = recording.get();
+        DesktopToolkit::SetOpener(std::move(recording));
+        Tivolanti::Sharing::NativeToolkitBinding::Init("NativeToolkit");
+    }
+    ~DesktopSharingTest() override {
+        Tivolanti::Sharing::NativeToolkitBinding::Shutdown();
+        DesktopToolkit::Reset();
+    }
+    // Share through the gate with a right answer; the hub's default offer is used.
+    void ShareWithARightAnswer() {
+        auto* gate = PressShare();
+        ASSERT_NE(gate, nullptr);
+        gate->CorrectAnswerButtonWasPressed();
+        StepSeconds(0.3f);
+    }
+    bool FailurePopupOpen() {
+        SceneObject* o = SceneObject::Find("ShareFailed");
+        auto* popup = o ? o->GetComponent<Tivolanti::UI::InfoPopupController>() : nullptr;
+        return popup && popup->IsOpen();
+    }
+    std::filesystem::path pictures() const { return DesktopToolkit::PicturesFolder(); }
+    RecordingUrlOpener* opener = nullptr;
+};
+
+TEST_F(DesktopSharingTest, TheCopyInThePicturesFolderIsOpenedAndNeverOverwritten) {
+    ASSERT_FALSE(std::filesystem::exists(pictures())) << "the folder is made when first needed";
+    SharingHubController* hub = OpenHubFromTheDrawing();
+    ASSERT_NE(hub, nullptr);
+    ShareWithARightAnswer();
+    const auto written = File::ReadAllBytes(*SharingHubController::SharingPath(hub->projectName), 16u << 20);
+    ASSERT_TRUE(written);
+    const std::string first = (pictures() / "project_0_sharing.jpg").string();
+    ASSERT_EQ(opener->files, std::vector<std::string>{first});
+    EXPECT_EQ(File::ReadAllBytes(first, 16u << 20), written) << "the same bytes";
+    EXPECT_FALSE(FailurePopupOpen());
+
+    // The user's own file under that name stays as it is.
+    File::WriteAllBytes(first, std::vector<uint8_t>{'m', 'i', 'n', 'e'});
+    ShareWithARightAnswer();
+    ASSERT_EQ(opener->files.size(), 2u);
+    EXPECT_NE(opener->files[1], first);
+    EXPECT_EQ(std::filesystem::path(opener->files[1]).parent_path(), pictures());
+    EXPECT_EQ(File::ReadAllBytes(first, 16), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+    EXPECT_EQ(File::ReadAllBytes(opener->files[1], 16u << 20)->size(), written->size());
+    // Nothing half-written is left behind.
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(pictures())) ++entries;
+    EXPECT_EQ(entries, 2);
+}
+
+TEST_F(DesktopSharingTest, AnUnwritablePicturesFolderShowsTheInfoPopup) {
+    SharingHubController* hub = OpenHubFromTheDrawing();
+    ASSERT_NE(hub, nullptr);
+    // A file where the folder should be: nothing can be written there.
+    File::WriteAllBytes(pictures().string(), std::vector<uint8_t>{1});
+    ShareWithARightAnswer();
+    EXPECT_TRUE(opener->files.empty());
+    EXPECT_TRUE(FailurePopupOpen());
+}
+
+TEST(UrlOpenerFileTest, OnlyAbsolutePathsOfExistingFilesAreOpened) {
+    TestSupport::TempDir dir;
+    const std::string file = (dir.Path() / "a b;$(x).jpg").string();
+    File::WriteAllBytes(file, std::vector<uint8_t>{1});
+    EXPECT_TRUE(UrlOpener::IsAcceptedFile(file));
+    for (const std::string& refused : {std::string("a.jpg"), std::string("-a.jpg"), dir.Str(), file + "\n",
+                                       (dir.Path() / "missing.jpg").string(), std::string()})
+        EXPECT_FALSE(UrlOpener::IsAcceptedFile(refused)) << refused;
+}
+
+// The real program: a share from the drawing scene ends in xdg-open with the copy in the pictures folder.
+TEST_F(SharingHubTest, TheRealProgramSharesFromTheDrawingIntoThePicturesFolder) {
+    // Where the buttons are at 1280 x 800, from the top-left as the input script takes them.
+    auto scripted = [](Vector2 p) { return std::to_string(int(p.x)) + " " + std::to_string(int(800 - p.y)); };
+    SceneManager::LoadScene(DrawingSceneName);
+    StepSeconds(0.4f);
+    const Vector2 red = ScreenOfObject("Red"), drawing = ScreenOfObject("Drawing"), share = ScreenOfObject("Share");
+    ASSERT_GE(red.x, 0);
+    ASSERT_GE(drawing.x, 0);
+    ASSERT_GE(share.x, 0);
+    SceneManager::LoadScene(SharingHubSceneName);
+    StepSeconds(0.6f);
+    SceneObject* hubShareObject = SceneObject::Find("Share");
+    ASSERT_NE(hubShareObject, nullptr);
+    const Vector2 hubShare = TestSupport::ScreenCentreOf(*hubShareObject);
+
+    TestSupport::TempDir dir;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tivolanti";
+    ASSERT_TRUE(std::filesystem::exists(exe));
+    const auto bin = dir.Path() / "bin";
+    std::filesystem::create_directories(bin);
+    const auto record = dir.Path() / "opened.txt";
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << record.string() << "'\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    std::ofstream actions(dir.Path() / "input.txt");
+    actions << "at 40 tap " << scripted(red) << "\n";
+    actions << "at 60 drag " << scripted({drawing.x - 200, drawing.y}) << " " << scripted({drawing.x + 200, drawing.y})
+            << " 20\n";
+    actions << "at 100 tap " << scripted(share) << "\n";
+    // The gate's four answer places; some rounds hit the right one.
+    const int places[4][2] = {{483, 412}, {797, 412}, {483, 518}, {797, 518}};
+    const int rounds = 8;
+    int frame = 220;
+    for (int round = 0; round < rounds; ++round, frame += 80) {
+        actions << "at " << frame << " tap " << scripted(hubShare) << "\n";
+        actions << "at " << frame + 40 << " tap " << places[round % 4][0] << " " << places[round % 4][1] << "\n";
+    }
+    actions.close();
+    const auto pictures = dir.Path() / "pictures";
+    const std::string command = "PATH='" + bin.string() + "':\"$PATH\" TIVOLANTI_RANDOM_SEED=7 '" + exe.string() +
+                                "' --headless --scene " + DrawingSceneName + " --frames " + std::to_string(frame + 30) +
+                                " --input-script '" + (dir.Path() / "input.txt").string() + "' --data-dir '" +
+                                (dir.Path() / "data").string() + "' --cache-dir '" + (dir.Path() / "cache").string() +
+                                "' --pictures-dir '" + pictures.string() + "' > '" + (dir.Path() / "out.txt").string() +
+                                "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(record);
+    std::string line;
+    std::vector<std::string> opened;
+    while (std::getline(in, line)) opened.push_back(line);
+    std::ifstream out(dir.Path() / "out.txt");
+    std::stringstream log;
+    log << out.rdbuf();
+    ASSERT_FALSE(opened.empty()) << log.str();
+    EXPECT_LT(opened.size(), size_t(rounds)) << "wrong answers share nothing";
+    std::set<std::string> distinct;
+    for (const std::string& o : opened) {
+        ASSERT_EQ(o.rfind("1|", 0), 0u) << "one argument: " << o;
+        const std::filesystem::path copy = o.substr(2);
+        EXPECT_EQ(copy.parent_path(), pictures);
+        const auto bytes = File::ReadAllBytes(copy.string(), 16u << 20);
+        ASSERT_TRUE(bytes && bytes->size() > 10) << copy;
+        EXPECT_EQ(std::string(bytes->begin() + 6, bytes->begin() + 10), "JFIF");
+        distinct.insert(copy.string());
+    }
+    EXPECT_EQ(distinct.size(), opened.size()) << "every share has its own copy";
 }
 
 }  // namespace

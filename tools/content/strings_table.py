@@ -36,6 +36,7 @@ ROWS = [
     ("DR_ShareTitle", "Share your drawing", "Condividi il tuo disegno", "Distribuie desenul tău", "Partage ton dessin", "Teile dein Bild", "Comparte tu dibujo"),
     ("SharingHub.Title", "Pick a frame", "Scegli una cornice", "Alege o ramă", "Choisis un cadre", "Wähle einen Rahmen", "Elige un marco"),
     ("SharingHub.Share", "Share", "Condividi", "Distribuie", "Partager", "Teilen", "Compartir"),
+    ("SharingHub.Failed", "The picture could not be made.", "Non è stato possibile creare l'immagine.", "Imaginea nu a putut fi creată.", "L'image n'a pas pu être créée.", "Das Bild konnte nicht erstellt werden.", "No se ha podido crear la imagen."),
 
     # --- drawing maker ----------------------------------------------------------------------
     ("MakerIntro.Title", "Make your own drawing", "Crea il tuo disegno", "Fă-ți propriul desen", "Crée ton propre dessin", "Mach dein eigenes Bild", "Haz tu propio dibujo"),

@@ -5,7 +5,13 @@
 #include <sys/utsname.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -108,6 +114,32 @@ bool SpawnUrlOpener::ComposeEmail(const std::string& subject, const std::string&
     std::vector<std::string> args{"xdg-email", "--utf8", "--subject", subject, "--body", body};
     if (!attachment.empty()) args.insert(args.end(), {"--attach", attachment});
     return Spawn(args);
+}
+
+bool UrlOpener::IsAcceptedFile(std::string_view path) {
+    if (path.empty() || path.front() != '/' || path.size() > 4096) return false;
+    for (char c : path)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
+}
+
+// The path starts with '/', so xdg-open can never take it for an option.
+bool SpawnUrlOpener::OpenFile(const std::string& path) {
+    if (!IsAcceptedFile(path)) {
+        LogWarning("[Device] file refused: " + path);
+        return false;
+    }
+    return Spawn({"xdg-open", path});
+}
+
+bool RecordingUrlOpener::OpenFile(const std::string& path) {
+    if (!IsAcceptedFile(path)) {
+        refused.push_back(path);
+        return false;
+    }
+    files.push_back(path);
+    return true;
 }
 
 bool RecordingUrlOpener::Open(const std::string& url) {
@@ -220,6 +252,79 @@ std::string DesktopToolkit::PicturesFolder() {
     std::string p = Paths::PicturesPath();
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     return p;
+}
+
+namespace {
+
+bool WriteWhole(int fd, const std::vector<char>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return fsync(fd) == 0;
+}
+
+// Moves `from` to `to` unless `to` exists; false with errno EEXIST when it does.
+bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // Filesystems without the flag: a hard link fails just the same on an existing name.
+    if (link(from.c_str(), to.c_str()) != 0) return false;
+    unlink(from.c_str());
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> DesktopToolkit::SharePicture(const std::string& path) {
+    namespace fs = std::filesystem;
+    const std::string folder = PicturesFolder();
+    if (folder.empty()) {
+        LogError("[Device] no pictures folder to share into");
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        LogError("[Device] cannot read the picture " + path);
+        return std::nullopt;
+    }
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // The copy is written whole under a temporary name, then given a free name.
+    std::string temp = folder + "/.tivolanti-share-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        LogError("[Device] cannot write into the pictures folder " + folder + ": " + std::strerror(errno));
+        return std::nullopt;
+    }
+    const bool written = WriteWhole(fd, bytes);
+    close(fd);
+    if (!written) {
+        LogError("[Device] cannot write the picture into " + folder);
+        unlink(temp.c_str());
+        return std::nullopt;
+    }
+    chmod(temp.c_str(), 0644);
+    const fs::path source(path);
+    const std::string stem = source.stem().string(), extension = source.extension().string();
+    for (int n = 1; n <= 9999; ++n) {
+        const std::string name = folder + "/" + stem + (n == 1 ? "" : "_" + std::to_string(n)) + extension;
+        if (MoveWithoutReplacing(temp, name)) {
+            if (!Opener().OpenFile(name)) {
+                LogError("[Device] the picture is at " + name + " but could not be opened");
+                return std::nullopt;
+            }
+            return name;
+        }
+        if (errno != EEXIST) break;
+    }
+    LogError("[Device] no free name for the picture in " + folder);
+    unlink(temp.c_str());
+    return std::nullopt;
 }
 
 void DesktopToolkit::ReportFocus(bool focused) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,11 @@ public:
     // False when the address was refused or the opener could not be started.
     virtual bool Open(const std::string& url) = 0;
     virtual bool ComposeEmail(const std::string& subject, const std::string& body, const std::string& attachment) = 0;
+    // Opens a local file with the desktop's viewer; false when refused or not started.
+    virtual bool OpenFile(const std::string& path) = 0;
 
+    // An absolute path of an existing regular file, without control characters.
+    static bool IsAcceptedFile(std::string_view path);
     // http://, https:// (with a host) or mailto: (with an address), no
     // whitespace or control characters, at most 2048 bytes.
     static bool IsAcceptedUrl(std::string_view url);
@@ -34,6 +39,7 @@ public:
     ~SpawnUrlOpener() override;
     bool Open(const std::string& url) override;
     bool ComposeEmail(const std::string& subject, const std::string& body, const std::string& attachment) override;
+    bool OpenFile(const std::string& path) override;
     // Waits for the started openers to end (tests; the game never waits).
     void WaitForChildren() { Reap(true); }
 
@@ -49,7 +55,9 @@ class RecordingUrlOpener : public UrlOpener {
 public:
     bool Open(const std::string& url) override;
     bool ComposeEmail(const std::string& subject, const std::string& body, const std::string& attachment) override;
+    bool OpenFile(const std::string& path) override;
     std::vector<std::string> opened;  // accepted addresses, in order
+    std::vector<std::string> files;   // accepted files, in order
     std::vector<std::string> refused;
     std::vector<std::string> emails;  // subjects
 };
@@ -101,6 +109,10 @@ public:
                                          const std::string& release, const std::string& osRelease);
     // The XDG pictures folder, without a trailing separator.
     static std::string PicturesFolder();
+    // Copies the picture into the pictures folder (created if missing) under
+    // a name no other file has, written whole or not at all, and opens the
+    // copy. The copy's path; none (with a log line) when either step failed.
+    static std::optional<std::string> SharePicture(const std::string& path);
 
     // Raised with false when the window loses input focus, true when it gets
     // it back (watched once per frame while Watch is installed).
