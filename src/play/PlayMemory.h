@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,11 +28,15 @@ float RandomRange(float min, float max);
 int RandomInt(int minInclusive, int maxInclusive);
 
 // A pointer cursor: a texture and its hot spot (none: the system cursor).
+// Installed only where a mouse is present; a touch screen shows no pointer.
 struct CursorConfig {
     Platform::Ref<Platform::Texture2D> texture;
     Platform::Vector2 hotSpot{0, 0};
     static void Reset();
     void Apply() const;
+    // The first of the named pictures listed under "cursors" in ui/ui.json, with its hot spot;
+    // none (the system cursor) when no name is listed or its picture is missing.
+    static CursorConfig FromContent(std::initializer_list<const char*> names);
 };
 }  // namespace Tivolanti::Play
 

@@ -432,7 +432,7 @@ void DrawingRootController::LateUpdate() {
         if (drawingModifiedSinceLastSave) Save(true);
         return;
     }
-    if (Input::GetKeyDown(KeyCode::Escape)) {
+    if (Input::GetKeyUp(KeyCode::Escape)) {
         LeaveTo(homeSceneName);
         return;
     }

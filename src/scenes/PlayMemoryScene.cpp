@@ -94,6 +94,8 @@ void BuildPlayMemoryScene(Scene&) {
     auto& root = canvas.AddComponent<UI::PlayMemoryRoot>();
     auto& controller = canvas.AddComponent<UI::PlayMemoryController>();
     controller.root = &root;
+    controller.openHandCursor = Play::CursorConfig::FromContent({"openHand", "peel"});
+    controller.closedHandCursor = Play::CursorConfig::FromContent({"closedHand", "peel"});
     auto& audio = canvas.AddComponent<AudioSource>();
     controller.audioSource = &audio;
     controller.flipClip = Sound("card_flip.wav");

@@ -32,6 +32,9 @@ void BuildPlayScene(Scene&) {
     controller.root = &root;
     controller.maxNumberOfTiles = Slots;
     controller.memoryBoardSlots = MemoryBoardSlots;
+    // The content has no hand pictures yet: the peeling corner (a card you can lift) stands in.
+    controller.openHandCursor = Play::CursorConfig::FromContent({"openHand", "peel"});
+    controller.closedHandCursor = Play::CursorConfig::FromContent({"closedHand", "peel"});
     Ref<UI::PlayRoot> r(&root);
     SceneObject& content = AnimatedContent(canvas, root);
 

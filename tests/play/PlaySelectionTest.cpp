@@ -3,6 +3,10 @@
 #include "platform/storage/PreferenceStore.h"
 #include "play/PlaySelection.h"
 #include "play/PlayTestSupport.h"
+#include "platform/input/Cursor.h"
+#include "platform/input/InputSystem.h"
+#include "scenes/DrawingRootController.h"
+#include "scenes/DrawingScene.h"
 
 using namespace Platform;
 using namespace Tivolanti;
@@ -81,17 +85,20 @@ TEST_F(PlaySelectionTest, ADropOnTheSlotsPicksAndWithoutTheDrawingSceneTheScreen
 }
 
 TEST_F(PlaySelectionTest, PicksWhileTheDrawingSceneLoadsAreIgnored) {
-    bool built = false;
-    SceneManager::RegisterScene("PlayDrawing", [&](Scene&) { built = true; });
+    Scenes::RegisterPlayDrawingScene();
     Open();
     MemoryTile* a = PoolTile(0);
+    Drawing* first = a->Texture();
     MemoryTile* b = PoolTile(1);
     Controller()->Root()->PoolTileWasPressed(a);
     Controller()->Root()->PoolTileWasPressed(b);  // the second finger, same frame
     EXPECT_EQ(Picked().size(), 1u);
     EXPECT_TRUE(Controller()->LoadPending());
     ASSERT_TRUE(RunUntilScene("PlayDrawing", 2));
-    EXPECT_TRUE(built);
+    StepSeconds(0.2f);
+    auto* painter = SceneObject::FindObjectOfType<Scenes::PlayDrawingRootController>();
+    ASSERT_NE(painter, nullptr);
+    EXPECT_EQ(painter->drawing.Get(), first) << "one load, on the first pick";
     // Back on the screen the pick is in its slot and out of the pool.
     ASSERT_TRUE(Load("Play"));
     StepSeconds(0.3f);
@@ -154,6 +161,45 @@ TEST_F(PlayFromMenuTest, TheMenuOpensTheTileSelectionAndTheChallenge) {
     input->PressKey(KeyCode::Escape);  // the device back key leaves the frozen match
     EXPECT_TRUE(RunUntilScene("MainMenu", 3)) << "ended on " << ActiveScene();
     EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class PlayCursorTest : public PlaySelectionTest {};
+
+TEST_F(PlayCursorTest, WithAMouseTheHandCursorShowsOnHoverAndWhileDragging) {
+    InputSystem::SetMousePresent(true);
+    Open();
+    PlayController* c = Controller();
+    ASSERT_NE(c->openHandCursor.texture.Get(), nullptr) << "the cursor picture from the content";
+    EXPECT_EQ(c->openHandCursor.hotSpot, Vector2(16, 16));
+    EXPECT_EQ(Cursor::texture(), nullptr);
+    const Vector2 at = CenterOf(PoolTile(0)->sceneObject());
+    input->Hover(at);
+    StepSeconds(0.1f);
+    EXPECT_EQ(Cursor::texture(), c->openHandCursor.texture.Get()) << "over a tile";
+    input->Press(at);
+    for (int i = 1; i <= 8; ++i) input->MoveTo({at.x, at.y + 15.0f * float(i)});
+    ASSERT_NE(c->DraggedTileSceneObject(), nullptr);
+    EXPECT_EQ(Cursor::texture(), c->closedHandCursor.texture.Get()) << "while a copy is dragged";
+    input->MoveTo({at.x + 300, 760});
+    input->Release();
+    StepSeconds(0.1f);
+    input->Hover({1260, 780});
+    StepSeconds(0.1f);
+    EXPECT_EQ(Cursor::texture(), nullptr) << "away from the tiles the system arrow is back";
+}
+
+TEST_F(PlayCursorTest, WithoutAMouseThePointerIsLeftAlone) {
+    InputSystem::SetMousePresent(false);
+    Open();
+    const Vector2 at = CenterOf(PoolTile(0)->sceneObject());
+    input->Press(at);
+    for (int i = 1; i <= 8; ++i) input->MoveTo({at.x, at.y + 15.0f * float(i)});
+    EXPECT_EQ(Cursor::texture(), nullptr);
+    input->Release();
 }
 
 }  // namespace
