@@ -177,6 +177,9 @@ ProjectUndoController& ProjectObjects(TexturePaintScript& surface, ImageRegionFi
     preview.textureCamera = &previewCamera;
     SceneObject& arrangement = SceneObject::Create("Arrangement", &previewObject);
     arrangement.transform().SetPosition({500, 0, 0});
+    // Level again under the camera's turn: the camera looks straight down on the flat sand plane,
+    // which would otherwise stand on its edge and leave only the paper.
+    arrangement.transform().SetRotation(EulerDegrees(0, 0, 0));
     preview.aspectRatioTransform = &arrangement.transform();
     SceneObject& layer = SceneObject::Create("Sand", &arrangement);
     layer.transform().SetLocalRotation(EulerDegrees(0, 180, 0));

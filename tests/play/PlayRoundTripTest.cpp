@@ -194,8 +194,7 @@ void PlayRoundTripTest::RoundTrip(bool checkColour) {
 
 TEST_F(PlayRoundTripTest, APickedTileIsPaintedAndItsCardsShowThePainting) { RoundTrip(false); }
 
-// The saved preview picture of a painting comes out plain white (the drawing
-// scene's preview camera draws none of the sand), so the colour cannot show yet.
-TEST_F(PlayRoundTripTest, DISABLED_TheCardsShowThePaintedColour) { RoundTrip(true); }
+// The cards are made from the saved preview picture, so its sand must be drawn.
+TEST_F(PlayRoundTripTest, TheCardsShowThePaintedColour) { RoundTrip(true); }
 
 }  // namespace
