@@ -245,10 +245,10 @@ void Build(bool play) {
 
     // Pens: one per colour category, the peeler first; the coordinator lists this scene's pens.
     const Category previous = albums && albums->CurrentSandPen() ? albums->CurrentSandPen()->Category() : Category::None;
-    std::vector<PenSpec> specs{{Category::None, Color::Gray()}};
-    for (const PenValue& p : PenColors) specs.push_back({p.category, p.color});
+    std::vector<PenSpec> penSpecs{{Category::None, Color::Gray()}};
+    for (const PenValue& p : PenColors) penSpecs.push_back({p.category, p.color});
     SceneObject& penList = SceneObject::Create("SandPens");
-    for (const PenSpec& s : specs) {
+    for (const PenSpec& s : penSpecs) {
         auto& controller = SceneObject::Create(std::string(SandPenController::ColorCategoryName(s.category)) + "Sand", &penList)
                                .AddComponent<SandPenController>();
         controller.colorCategory = s.category;
@@ -259,7 +259,7 @@ void Build(bool play) {
         albums->sandPens = root.pens;
         albums->SetCurrentSandPen(previous);
     }
-    BuildControls(root, layout, specs);
+    BuildControls(root, layout, penSpecs);
 
     // The pen's gauge and its filler, over the fill levels store.
     auto& filler = controls.AddComponent<DrawingSandPenFiller>();

@@ -33,13 +33,13 @@ protected:
         Paths::Configure(paths);
     }
     std::vector<uint8_t> Clip(int frames) {
-        VideoTest::ClipSpec spec;
-        spec.width = 128;
-        spec.height = 72;
-        spec.frames = frames;
-        spec.soundSeconds = frames / 30.0;
+        VideoTest::ClipSpec want;
+        want.width = 128;
+        want.height = 72;
+        want.frames = frames;
+        want.soundSeconds = frames / 30.0;
         const std::string path = (dir.Path() / "clip.mp4").string();
-        EXPECT_TRUE(VideoTest::WriteClip(path, spec));
+        EXPECT_TRUE(VideoTest::WriteClip(path, want));
         return VideoTest::ReadFile(path);
     }
     IntroRoot* Root() { return SceneObject::FindObjectOfType<IntroRoot>(); }

@@ -39,10 +39,10 @@ bool Drain(AVFormatContext* format, Encoder& e, AVPacket* packet) {
 
 }  // namespace
 
-bool WriteClip(const std::string& path, const ClipSpec& spec) {
+bool WriteClip(const std::string& path, const ClipSpec& want) {
     av_log_set_level(AV_LOG_QUIET);
     AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, spec.container.c_str(), path.c_str()) < 0) return false;
+    if (avformat_alloc_output_context2(&format, nullptr, want.container.c_str(), path.c_str()) < 0) return false;
     struct Closer {
         AVFormatContext* f;
         ~Closer() {
@@ -52,22 +52,22 @@ bool WriteClip(const std::string& path, const ClipSpec& spec) {
     } closer{format};
 
     Encoder video;
-    const AVCodec* encoder = avcodec_find_encoder_by_name(spec.codec.c_str());
+    const AVCodec* encoder = avcodec_find_encoder_by_name(want.codec.c_str());
     if (!encoder) return false;
     video.stream = avformat_new_stream(format, nullptr);
     video.context = avcodec_alloc_context3(encoder);
-    video.context->width = spec.width;
-    video.context->height = spec.height;
+    video.context->width = want.width;
+    video.context->height = want.height;
     video.context->pix_fmt = AV_PIX_FMT_YUV420P;
-    video.context->time_base = AVRational{1, spec.fps};
-    video.context->framerate = AVRational{spec.fps, 1};
+    video.context->time_base = AVRational{1, want.fps};
+    video.context->framerate = AVRational{want.fps, 1};
     video.context->gop_size = 12;
-    if (spec.codec == "libx264") {
+    if (want.codec == "libx264") {
         // B-frames on purpose: decode order differs from presentation order.
         av_opt_set(video.context->priv_data, "preset", "veryfast", 0);
         av_opt_set(video.context->priv_data, "crf", "8", 0);
         video.context->max_b_frames = 3;
-    } else if (spec.codec == "libvpx") {
+    } else if (want.codec == "libvpx") {
         video.context->bit_rate = 2000000;
         video.context->qmin = 2;
         video.context->qmax = 8;
@@ -82,9 +82,9 @@ bool WriteClip(const std::string& path, const ClipSpec& spec) {
     video.stream->time_base = video.context->time_base;
 
     Encoder audio;
-    if (spec.soundSeconds > 0) {
+    if (want.soundSeconds > 0) {
         // WebM and Ogg take Opus; the rest AAC.
-        const bool opus = spec.container == "webm" || spec.container == "ogg";
+        const bool opus = want.container == "webm" || want.container == "ogg";
         const AVCodec* aac = avcodec_find_encoder_by_name(opus ? "libopus" : "aac");
         if (!aac) return false;
         audio.stream = avformat_new_stream(format, nullptr);
@@ -102,7 +102,7 @@ bool WriteClip(const std::string& path, const ClipSpec& spec) {
 
     if (avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
     AVDictionary* options = nullptr;
-    if (spec.fastStart) av_dict_set(&options, "movflags", "faststart", 0);
+    if (want.fastStart) av_dict_set(&options, "movflags", "faststart", 0);
     const int header = avformat_write_header(format, &options);
     av_dict_free(&options);
     if (header < 0) return false;
@@ -119,21 +119,21 @@ bool WriteClip(const std::string& path, const ClipSpec& spec) {
     } free{&packet, &frame};
 
     frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = spec.width;
-    frame->height = spec.height;
+    frame->width = want.width;
+    frame->height = want.height;
     if (av_frame_get_buffer(frame, 0) < 0) return false;
-    for (int i = 0; i < spec.frames; ++i) {
+    for (int i = 0; i < want.frames; ++i) {
         if (av_frame_make_writable(frame) < 0) return false;
         const int low = 16 + (i % Levels) * LevelStep, high = 16 + ((i / Levels) % Levels) * LevelStep;
-        for (int y = 0; y < spec.height; ++y)
-            for (int x = 0; x < spec.width; ++x) {
+        for (int y = 0; y < want.height; ++y)
+            for (int x = 0; x < want.width; ++x) {
                 // Image rows go top first: the top half is white.
-                const int v = y < spec.height / 2 ? 235 : (x < spec.width / 2 ? low : high);
+                const int v = y < want.height / 2 ? 235 : (x < want.width / 2 ? low : high);
                 frame->data[0][y * frame->linesize[0] + x] = uint8_t(v);
             }
         for (int p = 1; p < 3; ++p)
-            for (int y = 0; y < spec.height / 2; ++y)
-                for (int x = 0; x < spec.width / 2; ++x) frame->data[p][y * frame->linesize[p] + x] = 128;
+            for (int y = 0; y < want.height / 2; ++y)
+                for (int x = 0; x < want.width / 2; ++x) frame->data[p][y * frame->linesize[p] + x] = 128;
         frame->pts = i;
         if (avcodec_send_frame(video.context, frame) < 0 || !Drain(format, video, packet)) return false;
     }
@@ -146,7 +146,7 @@ bool WriteClip(const std::string& path, const ClipSpec& spec) {
             ~FreeFrame() { av_frame_free(f); }
         } freeSamples{&samples};
         const int frameSize = audio.context->frame_size;
-        const int64_t total = int64_t(spec.soundSeconds * 48000);
+        const int64_t total = int64_t(want.soundSeconds * 48000);
         for (int64_t at = 0; at < total; at += frameSize) {
             samples->format = audio.context->sample_fmt;
             samples->nb_samples = frameSize;

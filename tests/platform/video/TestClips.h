@@ -25,7 +25,7 @@ struct ClipSpec {
 
 // Writes the clip; false when the encoders or the muxer refuse.
 bool HasEncoder(const std::string& codec);
-bool WriteClip(const std::string& path, const ClipSpec& spec);
+bool WriteClip(const std::string& path, const ClipSpec& want);
 std::vector<uint8_t> ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
