@@ -45,6 +45,7 @@
 #include "regions/ImageRegionProcessor.h"
 #include "regions/SandTextureEffectGenerator.h"
 #include "scenes/DemoScene.h"
+#include "scenes/DrawingSceneParts.h"
 
 using namespace Platform;
 
@@ -176,30 +177,6 @@ PaintDemoView PaintDemoViewFor(Vector2 screen, float canvasScale, Vector2 drawin
 }
 
 namespace {
-
-// Line art multiplied over what lies below: white leaves it, lines darken it.
-void RegisterLineShader() {
-    if (Shader::Find("PaintDemo/LineMultiply")) return;
-    ShaderDescription d;
-    d.name = "PaintDemo/LineMultiply";
-    d.properties = {{"_MainTex", ShaderPropertyType::Texture, {0, 0, 0, 0}}};
-    d.fragment = [](const Material& m, const Texture* source) -> FragmentProgram {
-        TextureSampler sampler = TextureSampler::Main(m, source);
-        return [sampler](const FragmentSpan& span, Color32* out) { sampler.SampleSpan(span.uv, span.count, out); };
-    };
-    d.quad = [](const Material& m, const Texture* source) {
-        const TextureSampler sampler = TextureSampler::Main(m, source);
-        TexturedQuad q;
-        q.image = sampler.image;
-        q.sample = sampler.mode;
-        q.offset = sampler.offset;
-        q.scale = sampler.scale;
-        return q;
-    };
-    d.blend = BlendMode::Multiply;
-    d.renderQueue = RenderQueue::Transparent;
-    Shader::Register(std::move(d));
-}
 
 // Closed shapes with dark outlines, for when the built-in drawings are missing.
 Texture2D* DrawnLineArt(int width, int height) {
@@ -405,7 +382,7 @@ UI::Image& UiImage(SceneObject& parent, const std::string& name, Sprite* sprite,
 
 void BuildPaintDemoScene(Scene&) {
     TexturePaintShaders::Register();
-    RegisterLineShader();
+    DrawingParts::RegisterLineShader();  // line art multiplied over the sand below
 
     // The chosen drawing, else the default one, else shapes drawn here.
     std::string prefix = "Textures/Drawings/" + PaintDemoDrawing();
@@ -490,7 +467,7 @@ void BuildPaintDemoScene(Scene&) {
     sticky.texturePaintScripts.emplace_back(&surface);
     sticky.filler = &peeled;
 
-    MakeQuad("Lines", &drawing, drawingWidth, drawingHeight, 0.03f, MakeMaterial("PaintDemo/LineMultiply", picture), 3);
+    MakeQuad("Lines", &drawing, drawingWidth, drawingHeight, 0.03f, MakeMaterial("DrawingScene/LineMultiply", picture), 3);
 
     // The sand pen: follows the pointer, turns, and changes its grain every frame.
     SceneObject& penObject = SceneObject::Create("SandPen");
