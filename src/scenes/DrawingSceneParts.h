@@ -65,6 +65,9 @@ Platform::SceneObject& MakeQuad(const std::string& name, Platform::SceneObject* 
 Platform::Material* SandMaterial(float width, float height, int resolution);
 // The preview renderer and the undo controller of the project.
 Drawings::ProjectUndoController& ProjectObjects(TexturePaintScript& surface, ImageRegionFiller& peeled);
+// The same over several surfaces, the first one on top in the preview.
+Drawings::ProjectUndoController& ProjectObjects(const std::vector<TexturePaintScript*>& surfaces,
+                                                ImageRegionFiller& peeled);
 // Home, undo, redo, suggestion, pen sizes, save, the pens, the gauge and the saved popup.
 void BuildControls(DrawingRootController& root, const Layout& layout, const std::vector<PenSpec>& pens);
 
