@@ -107,29 +107,20 @@ void BM_SwipeDrawingPages100(benchmark::State& state) {
     session.OpenPages();
     for (int i = 0; i < 60; ++i) session.Frame();
     Renderer::SetFullRedraw(wholeFrames);
-    double worst = 0, total = 0;
-    int frames = 0, phase = 0;
-    std::vector<double> times;
+    int phase = 0;
+    BenchSupport::FrameTimes times;
     Vector2 pointer{1000, 400};
     for (auto _ : state) {
-        // Swipe one page to the left, let it settle, then back; the pointer moves 24 px a frame.
+        // Swipe one page to the left, let it settle, then back; the pointer moves 26 px a frame.
         const int step = phase % 60;
         const bool left = (phase / 60) % 4 != 3;
         if (step == 0) InputSystem::InjectMouseButton(0, true, pointer = {left ? 1100.0f : 180.0f, 400});
         if (step > 0 && step <= 36) InputSystem::InjectMouseMove(pointer += Vector2(left ? -26 : 26, 0));
         if (step == 37) InputSystem::InjectMouseButton(0, false, pointer);
         ++phase;
-        const double ms = session.Frame();
-        worst = std::max(worst, ms);
-        times.push_back(ms);
-        total += ms;
-        ++frames;
+        times.Add(session.Frame());
     }
-    state.counters["worst_ms"] = worst;
-    state.counters["mean_ms"] = total / std::max(1, frames);
-    std::sort(times.begin(), times.end());
-    if (!times.empty()) state.counters["p99_ms"] = times[times.size() * 99 / 100];
-    if (!times.empty()) state.counters["over_8ms"] = double(times.end() - std::upper_bound(times.begin(), times.end(), 8.0));
+    times.Report(state);
     RenderThreads::SetCount(0);
 }
 BENCHMARK(BM_SwipeDrawingPages100)
