@@ -18,6 +18,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/storage/Resources.h"
+#include "projects/ProjectCoordinator.h"
 #include "projects/ProjectTextureRenderer.h"
 #include "projects/ProjectUndoController.h"
 #include "regions/ImageRegionFiller.h"
@@ -159,6 +160,11 @@ Material* SandMaterial(float width, float height, int resolution) {
     m->SetTexture("_NormalMap", normal);
     m->SetTextureScale("_NormalMap", scale);
     return m;
+}
+
+void UseDrawingProjectSurfaces() {
+    if (auto* projects = ProjectCoordinator::SharedCoordinator())
+        if (ProjectUndoController* own = projects->UndoController()) own->serializedSurfaceCount = ProjectSurfaceCount;
 }
 
 ProjectUndoController& ProjectObjects(TexturePaintScript& surface, ImageRegionFiller& peeled) {

@@ -68,6 +68,12 @@ Drawings::ProjectUndoController& ProjectObjects(TexturePaintScript& surface, Ima
 // The same over several surfaces, the first one on top in the preview.
 Drawings::ProjectUndoController& ProjectObjects(const std::vector<TexturePaintScript*>& surfaces,
                                                 ImageRegionFiller& peeled);
+// The paint surfaces a saved painting of the drawing screen holds (the sand; the loose sand is not kept).
+inline constexpr int ProjectSurfaceCount = 1;
+// Tells the shared project files how many surfaces a saved painting holds, so that a screen
+// opened before the drawing screen in a run (the selection screens after a restart) judges
+// saved paintings the way the drawing screen saves them.
+void UseDrawingProjectSurfaces();
 // Home, undo, redo, suggestion, pen sizes, save, the pens, the gauge and the saved popup.
 void BuildControls(DrawingRootController& root, const Layout& layout, const std::vector<PenSpec>& pens);
 
