@@ -35,6 +35,7 @@
 #include "platform/storage/Paths.h"
 #include "platform/storage/PreferenceStore.h"
 #include "projects/ProjectCoordinator.h"
+#include "scenes/DrawingSceneParts.h"
 #include "scenes/SelectionScenes.h"
 #include "scenes/ShellScenes.h"
 #include "support/EngineSession.h"
@@ -143,8 +144,9 @@ void SavePaintings(int count) {
         if (!picture) continue;
         File::WriteAllBytes(data + "/" + project + ".png", picture->EncodeToPNG());
         File::WriteAllBytes(data + "/" + project + "_col0.data", pixel);
-        File::WriteAllBytes(data + "/" + project + "_tex0.data", pixel);
-        File::WriteAllBytes(data + "/" + project + "_tex1.data", pixel);
+        // One pixel file per surface, as the drawing screen saves them.
+        for (int k = 0; k < Tivolanti::Scenes::DrawingParts::ProjectSurfaceCount; ++k)
+            File::WriteAllBytes(data + "/" + project + "_tex" + std::to_string(k) + ".data", pixel);
         record.AddEntry(project, drawing->DrawingName());
     }
     record.Serialize();
@@ -168,6 +170,7 @@ void BM_BuildChildsAlbum20(benchmark::State& state) {
     albums->SetCurrentAlbum(albums->UserDrawingsAlbum());
     if (albums->UserDrawingsAlbum()->Drawings().size() != 20) state.SkipWithError("the child's album is not 20 drawings");
     session.OpenPages();  // also keeps the small copies on disk when they are on
+    if (build != InMemory && Sel::ProjectPreviewCache::Decodes() == 0) state.SkipWithError("no saved painting was shown");
     uint64_t decodes = 0, stored = 0;
     for (auto _ : state) {
         if (build != InMemory) {
