@@ -30,8 +30,8 @@ enum class Mode { DrawingPour, PaintDemoPour };
 
 bool Boot(PourRun& run, Mode mode, int width, int height, int threads) {
     const BenchSupport::BootOptions options{
-        mode == Mode::DrawingPour ? Tivolanti::Scenes::DrawingSceneName : Tivolanti::Scenes::PaintDemoSceneName,
-        width, height, threads};
+        mode == Mode::DrawingPour ? Tivolanti::Scenes::DrawingSceneName : Tivolanti::Scenes::PaintDemoSceneName, width,
+        height, threads};
     const auto registerScenes = [] {
         Tivolanti::Scenes::RegisterDrawingScene();
         Tivolanti::Scenes::RegisterPaintDemoScene();
@@ -53,7 +53,7 @@ void BM_Scene(benchmark::State& state, Mode mode) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     const int threads = static_cast<int>(state.range(2));
     PourRun* run = BenchSupport::PourSlot().Get(state, BenchSupport::PourKey{int(mode), width, height, threads},
-                              [&](PourRun& r) { return Boot(r, mode, width, height, threads); });
+                                                [&](PourRun& r) { return Boot(r, mode, width, height, threads); });
     if (!run) return;
     for (auto _ : state) run->PourFrame();
     state.counters["threads"] = RenderThreads::Count();

@@ -48,7 +48,8 @@ struct Run : BenchSupport::ProgramRun {
         const char* scene = m == Mode::Menu ? "MainMenu" : m == Mode::MemoryFlips ? "MainMenu" : "Challenge";
         BenchSupport::BootOptions options{scene};
         options.settleFrames = 60;
-        if (!ProgramRun::Boot("playbench", options, [] { Tivolanti::Scenes::RegisterShellScenes(); }, "Challenge"))
+        if (!ProgramRun::Boot(
+                "playbench", options, [] { Tivolanti::Scenes::RegisterShellScenes(); }, "Challenge"))
             return false;
         if (m == Mode::Menu || m == Mode::ChallengeWaiting) {
             Frames(60);

@@ -45,7 +45,7 @@ void BM_Scene(benchmark::State& state, Mode mode) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     const int threads = static_cast<int>(state.range(2));
     PourRun* run = BenchSupport::PourSlot().Get(state, BenchSupport::PourKey{int(mode), width, height, threads},
-                              [&](PourRun& r) { return Boot(r, mode, width, height, threads); });
+                                                [&](PourRun& r) { return Boot(r, mode, width, height, threads); });
     if (!run) return;
     for (auto _ : state) {
         if (mode == Mode::Pour)

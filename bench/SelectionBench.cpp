@@ -170,7 +170,8 @@ void BM_BuildChildsAlbum20(benchmark::State& state) {
     albums->SetCurrentAlbum(albums->UserDrawingsAlbum());
     if (albums->UserDrawingsAlbum()->Drawings().size() != 20) state.SkipWithError("the child's album is not 20 drawings");
     session.OpenPages();  // also keeps the small copies on disk when they are on
-    if (build != InMemory && Sel::ProjectPreviewCache::Decodes() == 0) state.SkipWithError("no saved painting was shown");
+    if (build != InMemory && Sel::ProjectPreviewCache::Decodes() == 0)
+        state.SkipWithError("no saved painting was shown");
     uint64_t decodes = 0, stored = 0;
     for (auto _ : state) {
         if (build != InMemory) {
@@ -182,7 +183,8 @@ void BM_BuildChildsAlbum20(benchmark::State& state) {
             if (build == FirstEver) std::filesystem::remove_all(session.dir / "cache" / "previews");
             state.ResumeTiming();
         }
-        const uint64_t before = Sel::ProjectPreviewCache::Decodes(), storedBefore = Sel::ProjectPreviewCache::StoredCopiesRead();
+        const uint64_t before = Sel::ProjectPreviewCache::Decodes(),
+                       storedBefore = Sel::ProjectPreviewCache::StoredCopiesRead();
         // The album reloads its list as it does after every save, then the pages are built.
         albums->UserDrawingsAlbum()->ReloadDrawings();
         const double ms = session.OpenPages();

@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "ProgramRun.h"
 #include "platform/Engine.h"
 #include "platform/graphics/Renderer.h"
 #include "platform/localization/Localization.h"
 #include "platform/storage/Paths.h"
 #include "platform/storage/PreferenceStore.h"
 #include "scenes/ShellScenes.h"
-#include "ProgramRun.h"
 
 namespace BenchSupport {
 

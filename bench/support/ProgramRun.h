@@ -59,7 +59,7 @@ inline Platform::Vector2 ObjectPoint(const char* name) {
 struct BootOptions {
     std::string scene;
     int width = 1280, height = 800;
-    int threads = 0;  // 0: the program's default, one render thread per core
+    int threads = 0;        // 0: the program's default, one render thread per core
     int settleFrames = 30;  // loading, layout, the first routines
 };
 

@@ -163,7 +163,8 @@ Platform::Texture2D* ProjectPreviewCache::GetPreviewTexture(const std::string& p
     if (stored) {
         const std::string folder = std::filesystem::path(*stored).parent_path().string();
         // A failure to keep the copy costs the next run a decode, nothing more (the file layer logs it).
-        if (Platform::File::CreateDirectory(folder)) Platform::File::WriteAllBytes(*stored, EncodeStoredCopy(*key, *copy));
+        if (Platform::File::CreateDirectory(folder))
+            Platform::File::WriteAllBytes(*stored, EncodeStoredCopy(*key, *copy));
     }
     return remember(copy);
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/Texture2D.h"
 #include "platform/core/Object.h"
+#include "platform/graphics/Texture2D.h"
 
 namespace Tivolanti::UI {
 

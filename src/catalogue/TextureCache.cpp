@@ -105,12 +105,13 @@ Platform::Routine TextureCache::LoadTextureRoutine(std::string url, std::shared_
         co_return;
     }
     const Platform::Image& picture = *request->Picture();
-    auto* texture = Platform::AssetRegistry::Create<Platform::Texture2D>(picture.width, picture.height, "CachedTexture");
+    auto* texture =
+        Platform::AssetRegistry::Create<Platform::Texture2D>(picture.width, picture.height, "CachedTexture");
     texture->FromImage(picture);
     texture->Apply();
     helper.Texture = texture;
-    helper.Sprite = Platform::Sprite::Create(
-        texture, Platform::Rect(0, 0, float(picture.width), float(picture.height)), {0.5f, 0.5f});
+    helper.Sprite = Platform::Sprite::Create(texture, Platform::Rect(0, 0, float(picture.width), float(picture.height)),
+                                             {0.5f, 0.5f});
     for (auto& u : helper.Users)
         if (u) u->SetCachedTexture(helper.Texture.Get(), helper.Sprite.Get());
 }

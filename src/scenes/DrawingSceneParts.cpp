@@ -192,7 +192,8 @@ ProjectUndoController& ProjectObjects(const std::vector<TexturePaintScript*>& su
     arrangement.transform().SetRotation(EulerDegrees(0, 0, 0));
     preview.aspectRatioTransform = &arrangement.transform();
     for (size_t i = 0; i < surfaces.size(); ++i) {
-        SceneObject& layer = SceneObject::Create(i == 0 ? std::string("Sand") : "Sand" + std::to_string(i), &arrangement);
+        SceneObject& layer =
+            SceneObject::Create(i == 0 ? std::string("Sand") : "Sand" + std::to_string(i), &arrangement);
         // Each further surface a little further from the camera, under the ones before it.
         layer.transform().SetLocalPosition({0, -0.1f * float(i), 0});
         layer.transform().SetLocalRotation(EulerDegrees(0, 180, 0));

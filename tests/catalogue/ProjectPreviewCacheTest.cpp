@@ -122,17 +122,33 @@ TEST_F(ProjectPreviewCacheTest, DamagedOrForeignCopiesAreMadeAgain) {
     } cases[] = {
         {"empty", [] { return std::vector<uint8_t>{}; }},
         {"cut short", [&] { return std::vector<uint8_t>(sound.begin(), sound.end() - 7); }},
-        {"a pixel changed", [&] { auto b = sound; b[b.size() / 2] ^= 0x40; return b; }},
-        {"another format", [&] { auto b = sound; b[7] = '9'; return b; }},
+        {"a pixel changed",
+         [&] {
+             auto b = sound;
+             b[b.size() / 2] ^= 0x40;
+             return b;
+         }},
+        {"another format",
+         [&] {
+             auto b = sound;
+             b[7] = '9';
+             return b;
+         }},
         {"the copy of another painting", [&] { return otherProject; }},
-        {"a huge size in the header", [&] {
+        {"a huge size in the header",
+         [&] {
              auto b = sound;
              const uint32_t side = 60000;
              std::memcpy(b.data() + 24, &side, 4);
              std::memcpy(b.data() + 28, &side, 4);
              return b;
          }},
-        {"bytes past the pixels", [&] { auto b = sound; b.push_back(0); return b; }},
+        {"bytes past the pixels",
+         [&] {
+             auto b = sound;
+             b.push_back(0);
+             return b;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

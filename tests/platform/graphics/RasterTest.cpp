@@ -208,8 +208,8 @@ TEST(RasterQuad, StretchedPatchOfOneColourDrawsThatColourAndNothingElse) {
     for (int y = 0; y < 8; ++y) src.At(6, y) = src.At(7, y) = other;
     for (SampleMode sample : {SampleMode::Point, SampleMode::Bilinear})
         for (BlendMode blend : {BlendMode::Alpha, BlendMode::Copy}) {
-            SCOPED_TRACE(::testing::Message() << "bilinear " << (sample == SampleMode::Bilinear) << " copy "
-                                              << (blend == BlendMode::Copy));
+            SCOPED_TRACE(::testing::Message()
+                         << "bilinear " << (sample == SampleMode::Bilinear) << " copy " << (blend == BlendMode::Copy));
             DrawState state;
             state.sample = sample;
             state.blend = blend;
