@@ -22,56 +22,68 @@
 #include "projects/ProjectUndoController.h"
 #include "regions/ImageRegionFiller.h"
 #include "scenes/DrawingHint.h"
-#include "scenes/DrawingRootController.h"
+#include "scenes/DrawingCanvasRoot.h"
+#include "scenes/DrawingWheel.h"
 
 using namespace Platform;
 using namespace Tivolanti::Drawings;
 
 namespace Tivolanti::Scenes::DrawingParts {
 
-Layout LayoutFor(float aspect, int imageWidth, int imageHeight) {
+float NavigationBarBand(Vector2Int screen) {
+    if (screen.x <= 0 || screen.y <= 0) return 0;
+    // The bar's canvas expands its design (1280 x 800 wide, 840 x 1120 tall,
+    // where the title plate goes under the corner buttons) to the screen.
+    const bool portrait = screen.y > screen.x;
+    const float scale = portrait ? std::min(float(screen.x) / 840.0f, float(screen.y) / 1120.0f)
+                                 : std::min(float(screen.x) / 1280.0f, float(screen.y) / 800.0f);
+    const float pixels = (portrait ? 212.0f : 116.0f) * scale;
+    return pixels / float(screen.y) * 2 * ViewHalfHeight;
+}
+
+Layout LayoutFor(float aspect, float band, bool home, int imageWidth, int imageHeight) {
     Layout l;
     l.halfWidth = ViewHalfHeight * aspect;
-    const float usable = 2 * (ViewHalfHeight - Margin);
-    l.rowStep = std::min(1.45f, usable / 8);
-    l.penStep = std::min(1.35f, usable / 7);
-    l.leftX = -l.halfWidth + Margin + ButtonSize / 2;
-    const float left = l.leftX + ButtonSize / 2 + 0.3f;
-    float right = 0, bottom = 0;
-    const float top = ViewHalfHeight - Margin;
-    const int perLine = (PenCount + 1) / 2;
+    const float bottom = -ViewHalfHeight + Margin;
+    float left = 0, right = 0, drawingBottom = 0;
     if (aspect >= 1) {
-        l.penX1 = l.halfWidth - Margin - PenButtonSize / 2;
-        l.penX0 = l.penX1 - PenButtonSize - 0.12f;
-        const float penTop = ViewHalfHeight - Margin - PenButtonSize / 2;
-        for (int i = 0; i < PenCount; ++i) {
-            const int column = i < perLine ? 0 : 1, index = column == 0 ? i : i - perLine;
-            l.pens.push_back(
-                {column == 0 ? l.penX0 : l.penX1, penTop - l.penStep * float(index) - float(column) * l.penStep / 2});
-        }
-        right = l.penX0 - PenButtonSize / 2 - 0.3f;
-        bottom = -ViewHalfHeight + 0.8f;
+        l.top = ViewHalfHeight - std::max(band, Margin) - 0.05f;
+        // Both wheels stacked on the right, as large as the height allows.
+        const float full = 2 * (PensRadius + SettingsRadius + WheelButtonSize) + 0.2f;
+        l.wheelScale = std::min(1.0f, (l.top - bottom) / full);
+        l.pensHub = {l.halfWidth - Margin - l.PensOuter(), l.top - l.PensOuter()};
+        l.settingsHub = {l.pensHub.x, l.pensHub.y - l.PensOuter() - 0.2f - l.SettingsOuter()};
+        const float x = -l.halfWidth + Margin + ButtonSize / 2;
+        const int rows = home ? 3 : 2;
+        for (int i = 0; i < rows; ++i) l.leftButtons.push_back({x, l.top - ButtonSize / 2 - 1.35f * float(i)});
+        left = x + ButtonSize / 2 + 0.3f;
+        right = l.pensHub.x - l.PensOuter() - 0.3f;
+        drawingBottom = -ViewHalfHeight + 0.8f;
         l.gaugeZ = -ViewHalfHeight + 0.4f;
     } else {
-        // Tall view: two rows of pens under the drawing, between the button column and the right edge.
-        const float from = left - 0.2f, to = l.halfWidth - Margin;
-        const float step = (to - from) / (float(perLine) + 0.5f);
-        l.penSize = std::min(PenButtonSize, step - 0.06f);
-        const float row0 = -ViewHalfHeight + Margin + l.penSize * 1.5f + 0.08f;
-        for (int i = 0; i < PenCount; ++i) {
-            const int row = i < perLine ? 0 : 1, index = row == 0 ? i : i - perLine;
-            l.pens.push_back({from + step * (float(index) + 0.5f + 0.5f * float(row)), row0 - float(row) * (l.penSize + 0.08f)});
-        }
+        // Without a bar, home sits alone in the top-left corner.
+        l.top = ViewHalfHeight - (band > 0 ? band : (home ? ButtonSize + 2 * Margin : Margin)) - 0.05f;
+        const float width = 2 * (l.halfWidth - Margin);
+        const float full = 2 * (PensRadius + SettingsRadius + WheelButtonSize) + 0.3f;
+        l.wheelScale = std::min(1.0f, width / full);
+        l.pensHub = {l.halfWidth - Margin - l.PensOuter(), bottom + l.PensOuter()};
+        l.settingsHub = {-l.halfWidth + Margin + l.SettingsOuter(), bottom + l.SettingsOuter()};
+        if (home) l.leftButtons.push_back({-l.halfWidth + Margin + ButtonSize / 2, ViewHalfHeight - Margin - ButtonSize / 2});
+        const float rowZ = l.settingsHub.y + l.SettingsOuter() + 0.15f + ButtonSize / 2;
+        const float spread = std::min(0.65f, (l.pensHub.x - l.PensOuter() - l.settingsHub.x) / 2 - 0.05f);
+        for (float dx : {-spread, spread}) l.leftButtons.push_back({l.settingsHub.x + dx, rowZ});
+        left = -l.halfWidth + Margin;
         right = l.halfWidth - Margin;
-        l.gaugeZ = row0 + l.penSize / 2 + 0.4f;
-        bottom = l.gaugeZ + 0.4f;
+        const float controlsTop = std::max(l.pensHub.y + l.PensOuter(), rowZ + ButtonSize / 2);
+        l.gaugeZ = controlsTop + 0.4f;
+        drawingBottom = controlsTop + 0.8f;
     }
     const float scale = std::min(std::max(0.5f, right - left) / float(std::max(1, imageWidth)),
-                                 std::max(0.5f, top - bottom) / float(std::max(1, imageHeight)));
+                                 std::max(0.5f, l.top - drawingBottom) / float(std::max(1, imageHeight)));
     l.drawingWidth = scale * float(imageWidth);
     l.drawingHeight = scale * float(imageHeight);
     l.drawingX = (left + right) / 2;
-    l.drawingZ = (top + bottom) / 2;
+    l.drawingZ = (l.top + drawingBottom) / 2;
     return l;
 }
 
@@ -206,13 +218,36 @@ Texture2D* Icon(const std::string& path, Color fallback) {
     return SolidDisc(fallback);
 }
 
-SceneObject& Button(DrawingRootController& root, const char* name, Texture2D* icon, float size, Vector2 at,
-                    DrawingRootController::Action action,
-                    SandPenController::ColorCategory category = SandPenController::ColorCategory::None) {
-    SceneObject& o = MakeQuad(name, nullptr, size, size, 0.1f, MakeMaterial("UI/Default", icon), 10);
-    o.transform().SetPosition({at.x, 0.1f, at.y});
-    root.buttons.push_back({&o.AddComponent<MeshCollider>(), action, category});
+using Action = DrawingCanvasRoot::Action;
+
+SceneObject& Button(DrawingCanvasRoot& root, const std::string& name, Texture2D* icon, float size, Vector2 at,
+                    Action action, SceneObject* parent = nullptr,
+                    SandPenController::ColorCategory category = SandPenController::ColorCategory::None,
+                    float sizeFactor = 0) {
+    SceneObject& o = MakeQuad(name, parent, size, size, 0.1f, MakeMaterial("UI/Default", icon), 10);
+    if (parent)
+        o.transform().SetLocalPosition({at.x, 0.1f, at.y});
+    else
+        o.transform().SetPosition({at.x, 0.1f, at.y});
+    root.buttons.push_back({&o.AddComponent<MeshCollider>(), action, category, sizeFactor});
     return o;
+}
+
+// A wheel: its plate (which takes the touches between its buttons while it
+// is unfolded) and its hub button, which folds and unfolds it.
+DrawingWheel& Wheel(DrawingCanvasRoot& root, const std::string& name, Vector2 hub, float radius, float outer,
+                    Texture2D* hubIcon, Action toggle) {
+    SceneObject& o = SceneObject::Create(name);
+    o.transform().SetPosition({hub.x, 0, hub.y});
+    auto& wheel = o.AddComponent<DrawingWheel>();
+    wheel.camera = root.camera;
+    wheel.radius = radius;
+    SceneObject& plate = MakeQuad(name + "Area", &o, 2 * outer, 2 * outer, 0.05f,
+                                  MakeMaterial("UI/Default", SolidDisc(Color(1, 1, 1, 0.35f), 31)), 8);
+    wheel.area = &plate.AddComponent<MeshCollider>();
+    plate.SetActive(false);
+    Button(root, name + "Hub", hubIcon, ButtonSize * 0.9f, {0, 0}, toggle, &o).transform().SetLocalPosition({0, 0.11f, 0});
+    return wheel;
 }
 
 // A pointing finger, fingertip at the bottom centre: a rounded finger over
@@ -275,54 +310,70 @@ Texture2D* RingTexture() {
 
 }  // namespace
 
-void BuildControls(DrawingRootController& root, const Layout& l, const std::vector<PenSpec>& pens) {
-    using Action = DrawingRootController::Action;
-    const float top = ViewHalfHeight - Margin - ButtonSize / 2;
-    auto row = [&](int i) { return Vector2{l.leftX, top - l.rowStep * float(i)}; };
+Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vector<PenChoice>& pens, bool home) {
+    Controls out;
     const Color blue{0.26f, 0.55f, 0.9f, 1};
-    Button(root, "Home", Icon("ui/buttons/home", blue), ButtonSize, row(0), Action::Home);
-    root.undoButton = &Button(root, "Undo", Icon("ui/buttons/undo", blue), ButtonSize, row(1), Action::Undo);
-    root.redoButton = &Button(root, "Redo", Icon("ui/buttons/redo", blue), ButtonSize, row(2), Action::Redo);
-    Button(root, "Suggestion", Icon("ui/buttons/help", blue), ButtonSize, row(3), Action::Suggestion);
-    // Pen sizes: a small and a large dot, each with its glow.
+    size_t row = 0;
+    if (home) Button(root, "Home", Icon("ui/buttons/home", blue), ButtonSize, l.leftButtons.at(row++), Action::Home);
+    // Undo and redo: shown once there is a step; a pale face covers the one that cannot act.
+    for (const auto& [name, action] : {std::pair{"Undo", Action::Undo}, std::pair{"Redo", Action::Redo}}) {
+        const std::string icon = std::string("ui/buttons/") + (action == Action::Undo ? "undo" : "redo");
+        SceneObject& b = Button(root, name, Icon(icon, blue), ButtonSize, l.leftButtons.at(row++), action);
+        MakeQuad("Disabled", &b, ButtonSize, ButtonSize, 0.005f,
+                 MakeMaterial("UI/Default", SolidDisc(Color(1, 1, 1, 0.65f), 31)), 11);
+        (action == Action::Undo ? root.undoButton : root.redoButton) = &b;
+    }
+
+    // The pens wheel: the peeler first, then every colour, clockwise from the top.
+    const float k = l.wheelScale;
+    DrawingWheel& pensWheel = Wheel(root, "PensWheel", l.pensHub, PensRadius * k, l.PensOuter(),
+                                    SolidDisc(Color(1, 0.8f, 0.3f, 1), 24), Action::PensFoldout);
+    for (const PenChoice& p : pens) {
+        const char* name = SandPenController::ColorCategoryName(p.category);
+        SceneObject& b = Button(root, name, Icon(std::string("ui/pens/") + name, p.color), WheelButtonSize * k, {0, 0},
+                                Action::Pen, &pensWheel.sceneObject(), p.category);
+        b.AddComponent<DrawingPenButton>().category = p.category;
+        pensWheel.buttons.emplace_back(&b.transform());
+    }
+    // A white ring marks the chosen pen (or the peeler).
+    SceneObject& ring = MakeQuad("SelectedPen", &pensWheel.sceneObject(), WheelButtonSize * k * 1.3f,
+                                 WheelButtonSize * k * 1.3f, 0.09f,
+                                 MakeMaterial("UI/Default", SolidDisc(Color::White(), 31)), 9);
+    root.peelerOnImage = &ring;
+    root.pensFoldoutController = &pensWheel;
+
+    // The settings wheel: pen sizes (each with its glow), suggestion, save, share.
+    DrawingWheel& settingsWheel = Wheel(root, "SettingsWheel", l.settingsHub, SettingsRadius * k, l.SettingsOuter(),
+                                        Icon("ui/buttons/menu", blue), Action::SettingsFoldout);
     const Color ink{0.25f, 0.25f, 0.3f, 1};
-    struct SizeButton {
+    struct Entry {
         const char* name;
-        float inner;
+        Texture2D* icon;
         Action action;
         float size;
         bool thin;
     };
-    const SizeButton sizes[] = {{"ThinPen", 9, Action::ThinPen, root.thinPenSize, true},
-                                {"ThickPen", 20, Action::ThickPen, root.normalPenSize, false}};
-    for (int i = 0; i < 2; ++i) {
-        const SizeButton& s = sizes[i];
-        const Vector2 at = row(4 + i);
-        SceneObject& glowObject = MakeQuad(std::string(s.name) + "Glow", nullptr, ButtonSize * 1.25f,
-                                           ButtonSize * 1.25f, 0.09f,
+    const Entry entries[] = {
+        {"ThinPen", SolidDisc(ink, 9), Action::ThinPen, ThinPenSize, true},
+        {"ThickPen", SolidDisc(ink, 20), Action::ThickPen, NormalPenSize, false},
+        {"Suggestion", Icon("ui/buttons/help", blue), Action::Suggestion, 0, false},
+        {"Save", Icon("ui/buttons/save", blue), Action::Save, 0, false},
+        {"Share", Icon("ui/buttons/share", blue), Action::Share, 0, false},
+    };
+    for (const Entry& e : entries) {
+        SceneObject& b = Button(root, e.name, e.icon, WheelButtonSize * k, {0, 0}, e.action, &settingsWheel.sceneObject(),
+                                SandPenController::ColorCategory::None, e.size);
+        settingsWheel.buttons.emplace_back(&b.transform());
+        if (e.action != Action::ThinPen && e.action != Action::ThickPen) continue;
+        SceneObject& glowObject = MakeQuad(std::string(e.name) + "Glow", &b, WheelButtonSize * k * 1.3f,
+                                           WheelButtonSize * k * 1.3f, -0.01f,
                                            MakeMaterial("UI/Default", SolidDisc(Color(1, 0.85f, 0.3f, 1), 31)), 9);
-        glowObject.transform().SetPosition({at.x, 0.09f, at.y});
         auto& glow = glowObject.AddComponent<PenSizeSelectionGlow>();
-        glow.size = s.size;
-        glow.thin = s.thin;
-        root.penSizeGlows.emplace_back(&glow);
-        Button(root, s.name, SolidDisc(ink, s.inner), ButtonSize, at, s.action);
+        glow.size = e.size;
+        glow.thin = e.thin;
+        root.penSizeSelectionGlows.emplace_back(&glow);
     }
-    Button(root, "Save", Icon("ui/buttons/save", blue), ButtonSize, row(6), Action::Save);
-    Button(root, "Share", Icon("ui/buttons/share", blue), ButtonSize, row(7), Action::Share);
-
-    // The pens, in two columns; a white ring marks the current one.
-    SceneObject& ring = MakeQuad("SelectedPen", nullptr, l.penSize * 1.3f, l.penSize * 1.3f, 0.09f,
-                                 MakeMaterial("UI/Default", SolidDisc(Color::White(), 31)), 9);
-    root.selectionRing = &ring.transform();
-    for (size_t i = 0; i < pens.size() && i < l.pens.size(); ++i) {
-        const PenSpec& p = pens[i];
-        const char* name = SandPenController::ColorCategoryName(p.category);
-        SceneObject& b = Button(root, name, Icon(std::string("ui/pens/") + name, p.color), l.penSize, l.pens[i],
-                                Action::Pen, p.category);
-        b.AddComponent<DrawingPenButton>().category = p.category;
-        root.penTransforms.emplace_back(&b.transform());
-    }
+    root.settingsFoldoutController = &settingsWheel;
 
     // The current pen's gauge under the drawing: a bar in the pen's colour as long as the pen is full.
     SceneObject& gauge = SceneObject::Create("PenGauge");
@@ -334,7 +385,8 @@ void BuildControls(DrawingRootController& root, const Layout& l, const std::vect
     penComponent.container = &gauge;
     penComponent.sandColorBar = &bar;
     penComponent.sandColorBarLength = length;
-    root.penComponent = &penComponent;
+    root.currentPenComponent = &penComponent;
+    out.penComponent = &penComponent;
 
     // "Saved": a card with the save picture over the drawing for a moment.
     SceneObject& popup = SceneObject::Create("SavedPopup");
@@ -344,13 +396,13 @@ void BuildControls(DrawingRootController& root, const Layout& l, const std::vect
     root.buttons.push_back({&card.AddComponent<MeshCollider>(), Action::SavedPopup});
     MakeQuad("Picture", &popup, 1.8f, 1.8f, 0.01f, MakeMaterial("UI/Default", Icon("ui/buttons/confirm", blue)), 21);
     popup.SetActive(false);
-    root.savedPopup = &popup;
+    root.drawingSavedPopup = &popup;
 
     // The falling grains under the finger while pouring.
     SceneObject& stream = MakeQuad("SandStream", nullptr, 0.9f, 0.9f, 0.25f,
                                    MakeMaterial("UI/Default", GrainCloudTexture()), 25);
     stream.SetActive(false);
-    root.sandStream = &stream;
+    out.sandStream = &stream;
 
     // The hint's finger and the ring of its taps, over everything.
     SceneObject& hintObject = SceneObject::Create("Hint");
@@ -361,7 +413,8 @@ void BuildControls(DrawingRootController& root, const Layout& l, const std::vect
     tapRing.SetActive(false);
     hint.hand = &finger;
     hint.tapRing = &tapRing;
-    root.hint = &hint;
+    out.hint = &hint;
+    return out;
 }
 
 }  // namespace Tivolanti::Scenes::DrawingParts
