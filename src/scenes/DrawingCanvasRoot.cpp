@@ -242,6 +242,8 @@ void DrawingCanvasRoot::Update() {
         dragged = nullptr;
         return;
     }
+    // A finger resting on a wheel keeps it still.
+    if (DrawingWheel* w = dragged.Get()) w->RestartIdleTimer();
     if (DrawingWheel* w = dragged.Get(); w && pointer != dragFrom) {
         dragPrevious = dragFrom;
         dragCurrent = pointer;

@@ -305,6 +305,10 @@ void Build(bool play) {
     });
     root.filler = &filler;
     canvasRoot.currentPenFiller = &filler;
+    // A pen (or the peeler) chosen: the gauge shows its level, and a pen already dry says so at once.
+    canvas.PenButtonPressed.Add([fillerRef](DrawingCanvasController*, Category) {
+        if (fillerRef) fillerRef->PenButtonPressed();
+    });
 
     // The navigation bar (back to the drawings, home, title, help); its popup
     // container holds every popup over this screen. The play games' screen

@@ -65,7 +65,8 @@ Layout LayoutFor(float aspect, float band, bool home, int imageWidth, int imageH
         l.top = ViewHalfHeight - (band > 0 ? band : (home ? ButtonSize + 2 * Margin : Margin)) - 0.05f;
         const float width = 2 * (l.halfWidth - Margin);
         const float full = 2 * (PensRadius + SettingsRadius + WheelButtonSize) + 0.3f;
-        l.wheelScale = std::min(1.0f, width / full);
+        // Small enough that the drawing keeps a fair share of a tall screen.
+        l.wheelScale = std::min(0.8f, width / full);
         l.pensHub = {l.halfWidth - Margin - l.PensOuter(), bottom + l.PensOuter()};
         l.settingsHub = {-l.halfWidth + Margin + l.SettingsOuter(), bottom + l.SettingsOuter()};
         if (home) l.leftButtons.push_back({-l.halfWidth + Margin + ButtonSize / 2, ViewHalfHeight - Margin - ButtonSize / 2});
@@ -341,6 +342,8 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
                                  MakeMaterial("UI/Default", SolidDisc(Color::White(), 31)), 9);
     root.peelerOnImage = &ring;
     root.pensFoldoutController = &pensWheel;
+    // The pens wheel does not start turning under a child who is pouring.
+    pensWheel.postponeIdleRotation = [r = Ref<DrawingCanvasRoot>(&root)] { return r && r->IsDrawing(); };
 
     // The settings wheel: pen sizes (each with its glow), suggestion, save, share.
     DrawingWheel& settingsWheel = Wheel(root, "SettingsWheel", l.settingsHub, SettingsRadius * k, l.SettingsOuter(),

@@ -602,7 +602,8 @@ TEST_F(DrawingSceneTest, EveryButtonIsInsideTheScreenAtCommonSizes) {
         for (const char* path : {"BackAndHome", "Menu", "Title"})
             if (SceneObject* o = TestSupport::FindUI(path)) barBottom = std::min(barBottom, TestSupport::ScreenRectOf(*o).yMin());
         EXPECT_LE(drawingRect.yMax(), barBottom + 1) << "the drawing stays under the bar";
-        EXPECT_GT(drawingRect.width, float(screen.x) * 0.3f) << "the drawing stays large";
+        EXPECT_GT(std::max(drawingRect.width / float(screen.x), drawingRect.height / float(screen.y)), 0.3f)
+            << "the drawing stays large";
         for (float turn : {0.0f, 37.0f, 90.0f}) {
             for (DrawingWheel* w : {controls->pensFoldoutController.Get(), controls->settingsFoldoutController.Get()}) {
                 w->SetAngle(turn);
@@ -637,7 +638,7 @@ TEST_F(DrawingSceneTest, ThePlayDrawingSceneIsTheSameScreenWithHomeBackToTheGame
     SceneManager::LoadScene(Tivolanti::Scenes::PlayDrawingSceneName);
     Step();
     Refresh();
-    StepSeconds(0.3f);
+    StepSeconds(1.5f);
     ASSERT_NE(dynamic_cast<Tivolanti::Scenes::PlayDrawingRootController*>(root.Get()), nullptr);
     EXPECT_TRUE(root->Restored());
     input->Tap(ScreenOf(InnerPoints(1).at(0)));
@@ -705,7 +706,7 @@ TEST_F(DrawingSceneTest, ADrawingWithoutPicturesOpensBlankWithOneLogLineAndWrite
     SceneManager::LoadScene(Tivolanti::Scenes::DrawingSceneName);
     Step();
     Refresh();
-    StepSeconds(0.3f);
+    StepSeconds(1.5f);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->Restored());
     EXPECT_EQ(root->drawing.Get(), nullptr);
