@@ -3,6 +3,8 @@
 #include "catalogue/AlbumCoordinator.h"
 #include "platform/core/Time.h"
 #include "platform/graphics/Camera.h"
+#include "platform/graphics/Material.h"
+#include "platform/graphics/MeshRenderer.h"
 #include "platform/input/Cursor.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
@@ -81,6 +83,9 @@ void DrawingCanvasRoot::SetupCurrentPenComponent() {
         if (DrawingSandPenFiller* f = currentPenFiller.Get()) c->SetGaugeLevel(f->FillAmount());
     }
     if (pen) drawingCursor.tint = pen->GetColor();
+    if (MeshRenderer* hub = pensHubFace.Get())
+        if (Material* m = hub->sharedMaterial(); m && m->HasProperty("_Color"))
+            m->SetColor(pen ? pen->GetColor() : Color(0.62f, 0.64f, 0.7f, 1));
     if ((pen ? drawingCursor : peelingCursor).Apply()) {
         cursorSet = true;
     } else if (cursorSet) {

@@ -12,6 +12,7 @@
 namespace Platform {
 class Camera;
 class Collider;
+class MeshRenderer;
 class SceneObject;
 class Transform;
 }  // namespace Platform
@@ -88,7 +89,8 @@ public:
     Platform::Ref<DrawingWheel> pensFoldoutController, settingsFoldoutController;
     Platform::Ref<DrawingPenComponent> currentPenComponent;
     Platform::Ref<DrawingSandPenFiller> currentPenFiller;
-    Platform::Ref<Platform::SceneObject> peelerOnImage;  // the ring round the chosen pen (or the peeler)
+    Platform::Ref<Platform::SceneObject> peelerOnImage;
+    Platform::Ref<Platform::MeshRenderer> pensHubFace;  // tinted with the chosen pen  // the ring round the chosen pen (or the peeler)
     Platform::Ref<Platform::SceneObject> undoButton, redoButton;
     std::vector<Platform::Ref<PenSizeSelectionGlow>> penSizeSelectionGlows;
     Platform::Ref<Platform::SceneObject> drawingSavedPopup;

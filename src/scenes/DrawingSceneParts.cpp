@@ -221,6 +221,21 @@ Texture2D* Icon(const std::string& path, Color fallback) {
 
 using Action = DrawingCanvasRoot::Action;
 
+// A large disc with a soft edge, for the wheels' plates (a small one shows its steps when stretched).
+Texture2D* PlateDisc(Color color) {
+    constexpr int N = 256;
+    auto* t = AssetRegistry::Create<Texture2D>(N, N, "WheelPlate");
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const float d = std::hypot(x + 0.5f - N / 2.0f, y + 0.5f - N / 2.0f);
+            const float edge = std::clamp(N / 2.0f - 1 - d, 0.0f, 1.0f);
+            const float rim = d > N / 2.0f - 6 ? 1.6f : 1.0f;
+            t->SetPixel(x, y, Color(color.r, color.g, color.b, std::min(1.0f, color.a * rim) * edge));
+        }
+    t->Apply();
+    return t;
+}
+
 SceneObject& Button(DrawingCanvasRoot& root, const std::string& name, Texture2D* icon, float size, Vector2 at,
                     Action action, SceneObject* parent = nullptr,
                     SandPenController::ColorCategory category = SandPenController::ColorCategory::None,
@@ -244,7 +259,7 @@ DrawingWheel& Wheel(DrawingCanvasRoot& root, const std::string& name, Vector2 hu
     wheel.camera = root.camera;
     wheel.radius = radius;
     SceneObject& plate = MakeQuad(name + "Area", &o, 2 * outer, 2 * outer, 0.05f,
-                                  MakeMaterial("UI/Default", SolidDisc(Color(1, 1, 1, 0.35f), 31)), 8);
+                                  MakeMaterial("UI/Default", PlateDisc(Color(1, 1, 1, 0.4f))), 8);
     wheel.area = &plate.AddComponent<MeshCollider>();
     plate.SetActive(false);
     Button(root, name + "Hub", hubIcon, ButtonSize * 0.9f, {0, 0}, toggle, &o).transform().SetLocalPosition({0, 0.11f, 0});
@@ -328,7 +343,9 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
     // The pens wheel: the peeler first, then every colour, clockwise from the top.
     const float k = l.wheelScale;
     DrawingWheel& pensWheel = Wheel(root, "PensWheel", l.pensHub, PensRadius * k, l.PensOuter(),
-                                    SolidDisc(Color(1, 0.8f, 0.3f, 1), 24), Action::PensFoldout);
+                                    SolidDisc(Color::White(), 24), Action::PensFoldout);
+    // The hub shows the chosen pen's colour.
+    if (SceneObject* hub = SceneObject::Find("PensWheelHub")) root.pensHubFace = hub->GetComponent<MeshRenderer>();
     for (const PenChoice& p : pens) {
         const char* name = SandPenController::ColorCategoryName(p.category);
         SceneObject& b = Button(root, name, Icon(std::string("ui/pens/") + name, p.color), WheelButtonSize * k, {0, 0},
@@ -347,7 +364,7 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
 
     // The settings wheel: pen sizes (each with its glow), suggestion, save, share.
     DrawingWheel& settingsWheel = Wheel(root, "SettingsWheel", l.settingsHub, SettingsRadius * k, l.SettingsOuter(),
-                                        Icon("ui/buttons/menu", blue), Action::SettingsFoldout);
+                                        SolidDisc(Color(0.67f, 0.44f, 0.84f, 1), 22), Action::SettingsFoldout);
     const Color ink{0.25f, 0.25f, 0.3f, 1};
     struct Entry {
         const char* name;
