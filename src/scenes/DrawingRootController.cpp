@@ -18,6 +18,8 @@
 #include "platform/core/Time.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/Material.h"
+#include "platform/graphics/Mesh.h"
+#include "platform/graphics/MeshFilter.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
@@ -175,10 +177,18 @@ void DrawingRootController::PenSizeButtonPressed(float size, bool thinned) {
     currentSandPenSize = size;
     currentPenThinned = thinned;
     currentSandPenDelay = thinned ? thinPaintDelay : normalPaintDelay;
-    if (TexturePaintBrushSize* s = sandPenSize.Get()) s->size.SetBaseValue(size);
-    if (TexturePaintInfluenceActor* s = sandPen.Get()) s->colorDetails.colorSize = size;
+    const float world = size * drawingScale;
+    if (TexturePaintBrushSize* s = sandPenSize.Get()) s->size.SetBaseValue(world);
+    if (TexturePaintInfluenceActor* s = sandPen.Get()) s->colorDetails.colorSize = world;
     for (TexturePaintScript* t : {texturePaint.Get(), dirtyTexturePaint.Get()})
         if (t) t->updateDelay = currentSandPenDelay;
+}
+
+void DrawingRootController::SetDrawingScale(float scale) {
+    if (scale <= 0 || scale == drawingScale) return;
+    if (IsDrawing()) EndStroke();
+    drawingScale = scale;
+    PenSizeButtonPressed(currentSandPenSize, currentPenThinned);
 }
 
 void DrawingRootController::Undo() {
@@ -265,7 +275,9 @@ void DrawingRootController::StampAt(Vector3 at) {
 Vector3 DrawingRootController::WorldOfTextureCoordinate(Vector2 uv) const {
     TexturePaintScript* s = texturePaint.Get();
     if (!s) return {0, 0, 0};
-    const Vector3 size = s->myBoundsSize / s->transform().lossyScale();
+    // The mesh's own size: the surface's cached bounds lag behind a resized drawing until its next stamp.
+    const MeshFilter* f = s->sceneObject().GetComponent<MeshFilter>();
+    const Vector3 size = f && f->mesh ? f->mesh->bounds().size() : s->myBoundsSize / s->transform().lossyScale();
     return s->transform().TransformPoint({(0.5f - uv.x) * size.x, 0, (0.5f - uv.y) * size.z});
 }
 
@@ -340,7 +352,7 @@ void DrawingRootController::BeginStroke(Vector3 at, Vector2 uv) {
 // pours again after each paint delay.
 void DrawingRootController::ContinueStroke(Vector3 at, Vector2 uv, float dt) {
     if (!strokeTouchedPeeled) strokeTouchedPeeled = Peeled(uv);
-    const float size = std::max(0.05f, currentSandPenSize);
+    const float size = std::max(0.05f, currentSandPenSize * drawingScale);
     const float spacing = size * StampSpacing;
     const Vector3 from = lastStamp;
     const Vector3 delta{at.x - from.x, 0, at.z - from.z};

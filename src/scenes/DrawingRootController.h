@@ -65,6 +65,10 @@ public:
 
     void SetupSandPenAndPicker();
     void PenSizeButtonPressed(float size, bool thinned);
+    // The drawing shown this many times its size when the screen was built
+    // (the window changed): the brush keeps its size on the drawing.
+    void SetDrawingScale(float scale);
+    float DrawingScale() const { return drawingScale; }
     void Undo();
     void Redo();
     void Save(bool autosave);
@@ -142,6 +146,7 @@ private:
     float currentSandPenDelay = 0.066f;
     bool currentPenThinned = false;
     float streamTurn = 0;
+    float drawingScale = 1;
 };
 
 // The same screen inside the play games: the same behaviour and defaults.

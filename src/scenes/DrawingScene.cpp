@@ -47,6 +47,7 @@
 #include "platform/graphics/Renderer.h"
 #include "scenes/DrawingCanvasController.h"
 #include "scenes/DrawingHint.h"
+#include "scenes/DrawingLayout.h"
 #include "scenes/DrawingRootController.h"
 #include "scenes/DrawingSceneParts.h"
 #include "scenes/ShellWidgets.h"
@@ -131,6 +132,8 @@ void Build(bool play) {
     // First of the scene's roots, so that when the program ends it is torn
     // down (and saves) while the surfaces and the project are still whole.
     SceneObject& controls = SceneObject::Create("DrawingControls");
+    // First of all: it moves what the window's shape changes before anything looks at it.
+    auto& fit = controls.AddComponent<DrawingLayout>();
 
     SceneObject& cameraObject = SceneObject::Create("Main Camera");
     cameraObject.SetTag("MainCamera");
@@ -277,6 +280,19 @@ void Build(bool play) {
         albums->SetCurrentSandPen(previous);
     }
     const Controls parts = BuildControls(canvasRoot, layout, penChoices, play);
+    fit.Setup(layout, Renderer::ScreenSize());
+    fit.camera = &camera;
+    fit.rootController = &root;
+    fit.drawing = &drawingObject.transform();
+    fit.gauge = &parts.gauge->transform();
+    fit.savedPopup = &parts.savedPopup->transform();
+    fit.pensWheel = canvasRoot.pensFoldoutController;
+    fit.settingsWheel = canvasRoot.settingsFoldoutController;
+    for (SceneObject* b : parts.leftButtons) fit.leftButtons.emplace_back(&b->transform());
+    fit.navigationBar = !play;
+    fit.homeButton = play;
+    fit.imageWidth = lineArt->width();
+    fit.imageHeight = lineArt->height();
     root.sandStream = parts.sandStream;
     root.hint = parts.hint;
     // The pouring loop, started and stopped with the strokes.

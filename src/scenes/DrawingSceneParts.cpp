@@ -330,7 +330,9 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
     Controls out;
     const Color blue{0.26f, 0.55f, 0.9f, 1};
     size_t row = 0;
-    if (home) Button(root, "Home", Icon("ui/buttons/home", blue), ButtonSize, l.leftButtons.at(row++), Action::Home);
+    if (home)
+        out.leftButtons.push_back(
+            &Button(root, "Home", Icon("ui/buttons/home", blue), ButtonSize, l.leftButtons.at(row++), Action::Home));
     // Undo and redo: shown once there is a step; a pale face covers the one that cannot act.
     for (const auto& [name, action] : {std::pair{"Undo", Action::Undo}, std::pair{"Redo", Action::Redo}}) {
         const std::string icon = std::string("ui/buttons/") + (action == Action::Undo ? "undo" : "redo");
@@ -338,6 +340,7 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
         MakeQuad("Disabled", &b, ButtonSize, ButtonSize, 0.005f,
                  MakeMaterial("UI/Default", SolidDisc(Color(1, 1, 1, 0.65f), 31)), 11);
         (action == Action::Undo ? root.undoButton : root.redoButton) = &b;
+        out.leftButtons.push_back(&b);
     }
 
     // The pens wheel: the peeler first, then every colour, clockwise from the top.
@@ -407,6 +410,7 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
     penComponent.sandColorBarLength = length;
     root.currentPenComponent = &penComponent;
     out.penComponent = &penComponent;
+    out.gauge = &gauge;
 
     // "Saved": a card with the save picture over the drawing for a moment.
     SceneObject& popup = SceneObject::Create("SavedPopup");
@@ -417,6 +421,7 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
     MakeQuad("Picture", &popup, 1.8f, 1.8f, 0.01f, MakeMaterial("UI/Default", Icon("ui/buttons/confirm", blue)), 21);
     popup.SetActive(false);
     root.drawingSavedPopup = &popup;
+    out.savedPopup = &popup;
 
     // The falling grains under the finger while pouring.
     SceneObject& stream = MakeQuad("SandStream", nullptr, 0.9f, 0.9f, 0.25f,

@@ -85,6 +85,9 @@ struct Controls {
     Platform::SceneObject* sandStream = nullptr;
     DrawingHintAnimator* hint = nullptr;
     DrawingPenComponent* penComponent = nullptr;
+    std::vector<Platform::SceneObject*> leftButtons;  // in the layout's order
+    Platform::SceneObject* gauge = nullptr;
+    Platform::SceneObject* savedPopup = nullptr;
 };
 Controls BuildControls(DrawingCanvasRoot& root, const Layout& layout, const std::vector<PenChoice>& pens, bool home);
 

@@ -87,9 +87,7 @@ protected:
                 peeled->TargetTexture()->GetPixels32()};
     }
     Vector2 ScreenOf(Vector2 uv) const {
-        const Vector3 size = surface->myBoundsSize / surface->transform().lossyScale();
-        const Vector3 local{(0.5f - uv.x) * size.x, 0, (0.5f - uv.y) * size.z};
-        const Vector3 s = camera->WorldToScreenPoint(surface->transform().TransformPoint(local));
+        const Vector3 s = camera->WorldToScreenPoint(root->WorldOfTextureCoordinate(uv));
         return {s.x, s.y};
     }
     Vector2 ScreenOfObject(const std::string& name) const {
@@ -587,20 +585,19 @@ TEST_F(DrawingSceneTest, EveryButtonIsInsideTheScreenAtCommonSizes) {
     auto overlap = [](const Rect& a, const Rect& b) {
         return a.xMin() < b.xMax() - 1 && b.xMin() < a.xMax() - 1 && a.yMin() < b.yMax() - 1 && b.yMin() < a.yMax() - 1;
     };
-    for (Vector2Int screen : TestSupport::CommonScreenSizes) {
-        const std::string at = std::to_string(screen.x) + "x" + std::to_string(screen.y);
-        SCOPED_TRACE(at);
-        RestartEngine();
-        Open(screen.x, screen.y);
-        ASSERT_NE(root, nullptr);
-        Step();
+    auto check = [&](Vector2Int screen) {
         EXPECT_GT(TestSupport::CountButtons(), 2);
         EXPECT_EQ(TestSupport::Describe(TestSupport::ButtonsOutsideScreen()), "");
         const Rect drawingRect = screenRect(root->surfaceCollider->bounds());
+        EXPECT_GE(drawingRect.xMin(), 0);
+        EXPECT_GE(drawingRect.yMin(), 0);
+        EXPECT_LE(drawingRect.xMax(), float(screen.x));
         // The bar's lowest control: the title plate (wide) or the corner buttons.
         float barBottom = float(screen.y);
-        for (const char* path : {"BackAndHome", "Menu", "Title"})
-            if (SceneObject* o = TestSupport::FindUI(path)) barBottom = std::min(barBottom, TestSupport::ScreenRectOf(*o).yMin());
+        auto* barRoot = bar->Root();
+        for (SceneObject* o : {barRoot->backAndHomeButtonContainer.Get(), barRoot->titleContainer.Get(),
+                               barRoot->menuFoldout ? &barRoot->menuFoldout->sceneObject() : nullptr})
+            if (o && o->ActiveInHierarchy()) barBottom = std::min(barBottom, TestSupport::ScreenRectOf(*o).yMin());
         EXPECT_LE(drawingRect.yMax(), barBottom + 1) << "the drawing stays under the bar";
         EXPECT_GT(std::max(drawingRect.width / float(screen.x), drawingRect.height / float(screen.y)), 0.3f)
             << "the drawing stays large";
@@ -625,6 +622,32 @@ TEST_F(DrawingSceneTest, EveryButtonIsInsideTheScreenAtCommonSizes) {
             }
             EXPECT_GE(checked, Parts::PenCount + 5 + 2);
         }
+    };
+    for (Vector2Int screen : TestSupport::CommonScreenSizes) {
+        const std::string at = std::to_string(screen.x) + "x" + std::to_string(screen.y);
+        SCOPED_TRACE("built at " + at);
+        RestartEngine();
+        Open(screen.x, screen.y);
+        ASSERT_NE(root, nullptr);
+        Step();
+        check(screen);
+    }
+    // A running screen follows the window to every size, and keeps working there.
+    RestartEngine();
+    Open();
+    const auto points = InnerPoints(int(std::size(TestSupport::CommonScreenSizes)));
+    size_t peeled = 0;
+    for (Vector2Int screen : TestSupport::CommonScreenSizes) {
+        SCOPED_TRACE("resized to " + std::to_string(screen.x) + "x" + std::to_string(screen.y));
+        Renderer::SetScreenSize(screen.x, screen.y);
+        StepFrames(2);
+        check(screen);
+        if (peeled < points.size()) {
+            input->Tap(ScreenOf(points[peeled++]));
+            EXPECT_EQ(undo->Steps().size(), peeled) << "a tap on the drawing still peels there " << ScreenOf(points[peeled - 1]).x << "," << ScreenOf(points[peeled - 1]).y << " taken " << controls->PressTaken() << " pen " << (root->CurrentSandPen() != nullptr);
+        }
+        EXPECT_NEAR(root->sandPen->colorDetails.colorSize, root->CurrentSandPenSize() * root->DrawingScale(), 1e-5f)
+            << "the brush keeps its size on the drawing";
     }
 }
 
