@@ -391,11 +391,15 @@ TEST_F(DrawingSceneTest, BackHomeAndEscapeThroughTheBarAutosaveWithoutThePopup) 
         ++peeledRegions;
         const Pixels peeledNow = Live();
         ASSERT_FALSE(peeledNow == before);
+        ASSERT_FALSE(bar->SceneLoadingNeeded.Empty()) << "the screen acts before the bar leaves";
         if (std::string(c.what) == "Escape")
             input->PressKey(KeyCode::Escape);
         else
             PressBar(c.what);
         EXPECT_FALSE(controls && controls->DrawingSavedPopupOpen());
+        // Saved at the bar's request, before the screen is torn down.
+        ASSERT_TRUE(root) << "still on the drawing screen";
+        EXPECT_FALSE(root->DrawingModifiedSinceLastSave());
         StepFrames(3);
         EXPECT_EQ(SceneManager::GetActiveScene()->Name(), c.scene);
         EXPECT_EQ(ProjectCoordinator::SharedCoordinator()->GetProjectNames(
