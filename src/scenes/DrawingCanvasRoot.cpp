@@ -12,6 +12,8 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/EventSystem.h"
 #include "scenes/DrawingWheel.h"
+#include "scenes/PenSandReloadController.h"
+#include "shell/Popups.h"
 
 using namespace Platform;
 using Platform::UI::EventSystem;
@@ -228,8 +230,28 @@ bool DrawingCanvasRoot::PressAt(Vector2 screen) {
     return false;
 }
 
+bool DrawingCanvasRoot::PopupOpen() const {
+    SceneObject* container = popupContainer.Get();
+    if (!container) return false;
+    for (UI::PopupController* p : container->GetComponentsInChildren<UI::PopupController>())
+        if (p->IsOpen()) return true;
+    return false;
+}
+
+void DrawingCanvasRoot::FollowPenReloadPopup() {
+    SceneObject* container = popupContainer.Get();
+    bool open = false;
+    if (container)
+        for (Drawings::PenSandReloadController* p : container->GetComponentsInChildren<Drawings::PenSandReloadController>())
+            open |= p->IsOpen();
+    if (open && !penReloadPopupOpen) PenReloadPopupWasOpened();
+    if (!open && penReloadPopupOpen && reloadPopupSeen) PenReloadPopupWasClosed();
+    reloadPopupSeen = open;
+}
+
 void DrawingCanvasRoot::Update() {
     PlaceRing();
+    FollowPenReloadPopup();
     if (savedPopupLeft > 0) {
         savedPopupLeft -= Time::deltaTime();
         if (savedPopupLeft <= 0)

@@ -73,6 +73,8 @@ public:
     void OpenDrawingSavedPopup();
     bool DrawingSavedPopupOpen() const;
     bool PenReloadPopupOpen() const { return penReloadPopupOpen; }
+    // Any popup open in the popup container (the reload popup, music, the gate, a question).
+    bool PopupOpen() const;
     bool IsDrawing() const { return isDrawing; }
     void SetIsDrawing(bool drawing);
     // The press held now began on a control (or the interface above): it pours and peels nothing.
@@ -109,6 +111,8 @@ protected:
 private:
     void OpenFoldouts();
     void PlaceRing();
+    // Follows the reload popup in the popup container, whoever opened it.
+    void FollowPenReloadPopup();
     Platform::Ref<Platform::Transform> ringTarget;
     void Pressed(const Button& button);
     bool OverInterface(Platform::Vector2 screen) const;
@@ -118,6 +122,7 @@ private:
     bool isDrawing = false;
     bool cursorSet = false;
     bool penReloadPopupOpen = false;
+    bool reloadPopupSeen = false;  // the open state came from a popup found in the container
     float savedPopupLeft = 0;
 };
 

@@ -59,7 +59,7 @@ DrawingCanvasRoot* DrawingRootController::CanvasRoot() const {
 bool DrawingRootController::DrawingBlocked() const {
     if (SceneObject* b = drawingBlockingSceneObject.Get(); b && b->ActiveSelf()) return true;
     DrawingCanvasRoot* r = CanvasRoot();
-    return r && r->DrawingSavedPopupOpen();
+    return r && (r->DrawingSavedPopupOpen() || r->PopupOpen() || r->PenReloadPopupOpen());
 }
 
 void DrawingRootController::Start() {

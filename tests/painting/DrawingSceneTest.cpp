@@ -32,6 +32,7 @@
 #include "scenes/DrawingScene.h"
 #include "scenes/DrawingSceneParts.h"
 #include "scenes/DrawingWheel.h"
+#include "scenes/PenSandReloadController.h"
 #include "shell/NavigationBar.h"
 
 using namespace Platform;
@@ -447,6 +448,39 @@ TEST_F(DrawingSceneTest, APopupOverTheScreenBlocksDrawingInput) {
     input->Drag({ScreenOf({0.1f, p.y}), ScreenOf({0.9f, p.y})}, 20);
     EXPECT_GT(Sand(), sand);
     EXPECT_FALSE(Live() == blank);
+
+    // The real reload popup, opened in the bar's popup container by whoever
+    // handles the drained pen: the drawing and the bar's buttons wait for it.
+    Tivolanti::Drawings::RegisterPenSandReloadTemplates();
+    ASSERT_NE(controls->popupContainer.Get(), nullptr);
+    ASSERT_EQ(controls->popupContainer.Get(), bar->Root()->popupContainerTransform.Get());
+    bool finished = false;
+    auto* reload = Tivolanti::Drawings::PenSandReloadController::OpenFor(*controls->popupContainer, [&] { finished = true; });
+    ASSERT_NE(reload, nullptr);
+    Step();
+    ASSERT_TRUE(reload->IsOpen());
+    EXPECT_TRUE(controls->PenReloadPopupOpen());
+    EXPECT_TRUE(root->DrawingBlocked());
+    for (auto& b : bar->Root()->deactivableButtons) {
+        if (b) EXPECT_FALSE(b->interactable) << b->sceneObject().Name();
+    }
+    const int before = Sand();
+    const int strokes = root->StrokeCount();
+    InputSystem::InjectMouseMove(ScreenOf({0.1f, p.y}));
+    InputSystem::InjectMouseButton(0, true, ScreenOf({0.1f, p.y}));
+    StepFrames(5);
+    InputSystem::InjectMouseButton(0, false, ScreenOf({0.9f, p.y}));
+    Step();
+    EXPECT_EQ(root->StrokeCount(), strokes) << "nothing pours under the popup";
+    EXPECT_EQ(Sand(), before);
+    reload->Close();
+    StepSeconds(1);
+    EXPECT_FALSE(controls->PenReloadPopupOpen());
+    EXPECT_FALSE(root->DrawingBlocked());
+    for (auto& b : bar->Root()->deactivableButtons) {
+        if (b) EXPECT_TRUE(b->interactable) << b->sceneObject().Name();
+    }
+    (void)finished;
 }
 
 // Once the history has a step the undo button shows and acts, redo shows
