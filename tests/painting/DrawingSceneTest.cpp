@@ -166,6 +166,10 @@ TEST_F(DrawingSceneTest, OpensTheFirstBuiltInDrawingWithEveryColourPen) {
     EXPECT_TRUE(bar->HomeButtonShown());
     EXPECT_NE(TestSupport::FindUI("BackAndHome/HomeButton"), nullptr);
     EXPECT_EQ(bar->TitleKey(), "Drawing.Title");
+    // A fresh install has no stored pen size: the thick pen is chosen and stored.
+    EXPECT_FLOAT_EQ(SandFillLevelsSerializer::SharedSerializer()->PenSize(), Parts::NormalPenSize);
+    EXPECT_FLOAT_EQ(surface->updateDelay, 0.066f);
+    EXPECT_TRUE(controls->penSizeSelectionGlows[1]->sceneObject().ActiveSelf());
 }
 
 TEST_F(DrawingSceneTest, PeelPourUndoRedoWithTheButtonsSaveAndResumeToTheSamePixels) {
