@@ -166,13 +166,11 @@ void DrawingCanvasRoot::Start() {
     // Both wheels fan out a moment after the screen appears.
     for (DrawingWheel* w : {pensFoldoutController.Get(), settingsFoldoutController.Get()})
         if (w) w->SetupButtons();
-    StartRoutine([](DrawingCanvasRoot* self) -> Routine {
-        co_await Seconds{self->openFoldoutsDelay};
-        self->OpenFoldouts();
-    }(this));
+    StartRoutine(OpenFoldoutsRoutine());
 }
 
-void DrawingCanvasRoot::OpenFoldouts() {
+Routine DrawingCanvasRoot::OpenFoldoutsRoutine() {
+    co_await Seconds{openFoldoutsDelay};
     OpenPensFoldout();
     OpenSettingsFoldout();
 }

@@ -7,6 +7,7 @@
 #include "painting/SandPenController.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Event.h"
+#include "platform/scene/Routine.h"
 #include "shell/CanvasRoot.h"
 
 namespace Platform {
@@ -109,7 +110,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    void OpenFoldouts();
+    Platform::Routine OpenFoldoutsRoutine();
     void PlaceRing();
     // Follows the reload popup in the popup container, whoever opened it.
     void FollowPenReloadPopup();
