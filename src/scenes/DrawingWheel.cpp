@@ -21,6 +21,7 @@ void DrawingWheel::Toggle() {
 
 void DrawingWheel::RestartIdleTimer() {
     turning = false;
+    turned = 0;
     idleLeft = unfolded ? autoRotationDelay : -1;
 }
 
@@ -78,8 +79,14 @@ void DrawingWheel::Update() {
     }
     if (!unfolded) turning = false;
     if (turning) {
-        angle = std::fmod(angle + idleDegreesPerSecond * dt, 360.0f);
+        const float step = std::min(idleDegreesPerSecond * dt, 360.0f - turned);
+        angle = std::fmod(angle + step, 360.0f);
+        turned += step;
         changed = true;
+        if (turned >= 360.0f) {
+            turning = false;
+            idleLeft = -1;
+        }
     }
     if (changed) SetupButtons();
 }

@@ -18,8 +18,10 @@ namespace Tivolanti::Scenes {
 // buttons fan out on a circle when it unfolds and gather in its hub when it
 // folds. A finger turns it around its hub; left alone while unfolded it
 // starts turning slowly by itself after autoRotationDelay seconds (unless
-// postponeIdleRotation says not now, then it waits another delay). Every
-// touch (a drag, one of its buttons, the toggle) stops it and restarts the wait.
+// postponeIdleRotation says not now, then it waits another delay), one
+// whole turn, then rests (a screen left alone does not keep redrawing).
+// Every touch (a drag, one of its buttons, the toggle) stops it and
+// restarts the wait.
 class DrawingWheel : public Platform::Component {
 public:
     Platform::Event<DrawingWheel*> Toggled;
@@ -64,6 +66,7 @@ private:
     float unfoldAmount = 0;
     float angle = 0;
     float idleLeft = -1;  // < 0: no turn scheduled
+    float turned = 0;     // degrees of the current idle turn
 };
 
 }  // namespace Tivolanti::Scenes

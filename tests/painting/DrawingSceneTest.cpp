@@ -538,6 +538,13 @@ TEST_F(DrawingSceneTest, TheWheelsTurnSlowlyWhenLeftAloneAndStopWhileTouched) {
     const float a0 = pens->Angle();
     StepSeconds(1);
     EXPECT_GT(pens->Angle(), a0) << "it turns by itself";
+    // One whole turn, then it rests where it started.
+    settings->idleDegreesPerSecond = 120;
+    StepSeconds(3.5f);
+    EXPECT_FALSE(settings->Turning());
+    const float rested = settings->Angle();
+    StepSeconds(1);
+    EXPECT_FLOAT_EQ(settings->Angle(), rested);
 
     // A finger on the wheel's plate (between its buttons): it stops and follows the finger.
     const Vector2 hub = ScreenOfObject("PensWheel");
@@ -545,13 +552,14 @@ TEST_F(DrawingSceneTest, TheWheelsTurnSlowlyWhenLeftAloneAndStopWhileTouched) {
                                                      Vector3{0, 0, pens->radius * 0.55f});
     const Vector2 from{plate.x, plate.y};
     const Vector2 to{hub.x + (from.y - hub.y), hub.y};  // a quarter turn clockwise on screen
+    const float beforeDrag = pens->Angle();
     input->Drag({from, to}, 20, false);
     EXPECT_FALSE(pens->Turning());
     const float held = pens->Angle();
     StepSeconds(pens->autoRotationDelay + 0.5f);
     EXPECT_FALSE(pens->Turning()) << "not while the finger is on it";
     EXPECT_FLOAT_EQ(pens->Angle(), held);
-    EXPECT_NEAR(std::fmod(held - a0 + 720.0f, 360.0f), 90.0f, 20.0f) << "the wheel followed the finger";
+    EXPECT_NEAR(std::fmod(held - beforeDrag + 720.0f, 360.0f), 90.0f, 20.0f) << "the wheel followed the finger";
     EXPECT_TRUE(root->undoController->Steps().empty()) << "a touch on a wheel peels nothing";
     input->Release();
     StepSeconds(pens->autoRotationDelay + 0.5f);
