@@ -29,14 +29,15 @@ namespace {
 enum class Mode { DrawingPour, PaintDemoPour };
 
 bool Boot(PourRun& run, Mode mode, int width, int height, int threads) {
-    const BenchSupport::BootOptions options{
+    BenchSupport::BootOptions options{
         mode == Mode::DrawingPour ? Tivolanti::Scenes::DrawingSceneName : Tivolanti::Scenes::PaintDemoSceneName, width,
         height, threads};
     const auto registerScenes = [] {
         Tivolanti::Scenes::RegisterDrawingScene();
         Tivolanti::Scenes::RegisterPaintDemoScene();
     };
-    // The settling frames include the project restore.
+    // Loading, layout, the first routines, the project restore (and the drawing screen's pens wheel fanning out).
+    options.settleFrames = mode == Mode::DrawingPour ? 100 : 30;
     if (!run.Boot("drawingbench", options, registerScenes, Tivolanti::Scenes::PaintDemoSceneName)) return false;
     if (mode == Mode::DrawingPour) {
         // The project's sand surface (the one with the sticky mask), not the loose sand.
