@@ -29,6 +29,8 @@ DRAWING_APPLE="255 305"         # first drawing of the fruit album (later its sa
 ALBUM_MINE="640 440"            # after a restart: "My drawings" comes first, in the middle
 MINE_APPLE="640 305"            # its only painting, the apple
 # The drawing screen (navigation bar at the top, pens wheel and settings wheel on the right).
+# It opens at about 9.7 s and its wheels fan out at about 10.7 s; a wheel left alone for 4 s
+# then turns and its buttons move, so the pens are picked and save is pressed before 14.7 s.
 BAR_HOME="172 58"
 UNDO="57 160"                   # appears with the first step, left edge under the bar
 APPLE_BODY="480 450"            # the region peeled
@@ -37,7 +39,7 @@ PEN_YELLOW="1228 297"
 PEN_BLUE="1028 475"
 SAVE="1016 718"                 # settings wheel
 SHARE="986 623"                 # settings wheel
-# Strokes across the peeled apple: x1 y1 x2 y2; each 0.35 s, short enough that no pen drains.
+# Strokes across the peeled apple: x1 y1 x2 y2; each 0.4 s, short enough that no pen drains.
 STROKE_RED="330 330 640 330"
 STROKE_YELLOW="310 430 660 430"
 STROKE_BLUE="320 540 640 540"
@@ -47,6 +49,7 @@ HUB_SHARE="1155 214"
 GATE_RIGHT="483 412"            # "1010" of "Which of these numbers is the largest?" with SEED=1
 # Rectangles for the checks: x y w h.
 PAINTING="266 120 438 622"      # the drawing on the drawing screen
+FILM_CORNER="270 125 20 20"     # its top left corner: film over a covered region
 TOLERANCE=0                     # per channel, when comparing it: a resting screen draws the same pixels
 BAND_RED="310 315 340 30"       # along each stroke, inside the apple
 BAND_YELLOW="310 415 340 30"
@@ -59,28 +62,30 @@ YELLOW="r>180,g>150,b<110"
 BLUE="b>150,r<110,g<160"
 GREEN="g>150,r<120,b<120"
 WHITE="r>245,g>245,b>245"
+FILM="r>160,r<176,g>176,g<192,b>196,b<212"
 # The share picture of a portrait drawing (SharingTextureRenderer: 1024 x 720, turned).
 SHARE_SIZE="720 1024"
 
-# The visit: "TIME action ..." (drag: x1 y1 x2 y2 SECONDS; screenshot: a name).
+# The visit: "TIME action ..." (drag: x1 y1 x2 y2 SECONDS; screenshot: a name). Actions
+# of one frame play before its screenshot, so keep them a frame apart.
 VISIT="
-0.5   tap $SKIP_INTRO
+1.0   tap $SKIP_INTRO
 3.4   tap $PRIVACY_AGREE
 4.4   tap $MENU_COLOUR
 6.7   tap $ALBUM_FRUIT
 9.4   tap $DRAWING_APPLE
 11.0  tap $APPLE_BODY
-11.25 tap $PEN_RED
-11.4  drag $STROKE_RED 0.35
+11.2  tap $PEN_RED
+11.4  drag $STROKE_RED 0.4
 11.9  tap $PEN_YELLOW
-12.05 drag $STROKE_YELLOW 0.35
-12.55 tap $PEN_BLUE
-12.7  drag $STROKE_BLUE 0.35
-13.05 screenshot poured
+12.0  drag $STROKE_YELLOW 0.4
+12.5  tap $PEN_BLUE
+12.6  drag $STROKE_BLUE 0.4
+13.1  screenshot poured
 13.2  tap $UNDO
-13.45 screenshot painted
-13.6  tap $SAVE
-13.85 screenshot saved-card
+13.3  screenshot painted
+13.5  tap $SAVE
+13.8  screenshot saved-card
 15.5  tap $SHARE
 17.2  screenshot hub
 17.3  tap $HUB_SHARE
@@ -142,8 +147,8 @@ shot() { echo "$shots/$1.png"; }
 to_script() {
   awk -v ft="$FRAME_TIME" -v shots="$shots" '
     NF == 0 { next }
-    { frame = int($1 / ft + 0.5); $1 = ""; sub(/^ /, "") }
-    $1 == "drag"       { $6 = int($6 / ft + 0.5); if ($6 < 1) $6 = 1 }
+    { frame = int($1 / ft + 0.5 + 1e-6); $1 = ""; sub(/^ /, "") }
+    $1 == "drag"       { $6 = int($6 / ft + 0.5 + 1e-6); if ($6 < 1) $6 = 1 }
     $1 == "screenshot" { $2 = shots "/" $2 ".png" }
     { print "at " frame " " $0 }'
 }
@@ -159,7 +164,10 @@ run() {  # run NAME SCRIPT_TEXT
   start=$(date +%s%N)
   if [[ "$mode" == window ]]; then
     # Room around the 1280 x 800 window: a window is shrunk to leave space for its frame.
+    # In a sanitizer build the X and D-Bus libraries SDL loads (and unloads) leave
+    # allocations the leak checker reports; the headless run checks the game's own.
     env -u SDL_VIDEODRIVER PATH="$work/bin:$PATH" TIVOLANTI_RANDOM_SEED="$SEED" \
+      ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
       xvfb-run -a -s "-screen 0 1400x900x24" "$exe" --window 1280x800 "${args[@]}" >"$work/$name.log" 2>&1 || rc=$?
   else
     PATH="$work/bin:$PATH" TIVOLANTI_RANDOM_SEED="$SEED" \
@@ -191,7 +199,8 @@ done
 
 if [[ $shots_taken == 1 ]]; then
   pixel_checks <<EOF
-# The three colours, then the undo of the last one.
+# The drawing screen, then the three colours and the undo of the last one.
+atleast poured $FILM_CORNER $FILM 0.9 the drawing screen did not open with the apple
 atleast poured $BAND_RED $RED 0.5 red sand missing after pouring
 atleast poured $BAND_YELLOW $YELLOW 0.5 yellow sand missing after pouring
 atleast poured $BAND_BLUE $BLUE 0.5 blue sand missing after pouring
@@ -204,6 +213,7 @@ atmost painted $SAVED_TICK $GREEN 0.01 green where the saved card goes before sa
 # The gate's card over the hub.
 atleast gate $GATE_CARD $WHITE 0.9 no parental gate after the hub's share button
 atmost hub $GATE_CARD $WHITE 0.1 the hub is white where the gate's card goes
+atmost shared $GATE_CARD $WHITE 0.1 a card (the gate, or "could not be made") still shows after the right answer
 # The same painting after the hub, and after going home and opening the apple again.
 same painted before-home $PAINTING $TOLERANCE the painting changed on the way back from the sharing hub
 same painted reopened $PAINTING $TOLERANCE the reopened drawing does not show the painting left
