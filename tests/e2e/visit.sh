@@ -39,7 +39,7 @@ PEN_YELLOW="1228 297"
 PEN_BLUE="1028 475"
 SAVE="1016 718"                 # settings wheel
 SHARE="986 623"                 # settings wheel
-# Strokes across the peeled apple: x1 y1 x2 y2; each 0.4 s, short enough that no pen drains.
+# Strokes across the peeled apple: x1 y1 x2 y2; each 0.3 s, short enough that no pen drains.
 STROKE_RED="330 330 640 330"
 STROKE_YELLOW="310 430 660 430"
 STROKE_BLUE="320 540 640 540"
@@ -51,9 +51,12 @@ GATE_RIGHT="483 412"            # "1010" of "Which of these numbers is the large
 PAINTING="266 120 438 622"      # the drawing on the drawing screen
 FILM_CORNER="270 125 20 20"     # its top left corner: film over a covered region
 TOLERANCE=0                     # per channel, when comparing it: a resting screen draws the same pixels
-BAND_RED="310 315 340 30"       # along each stroke, inside the apple
-BAND_YELLOW="310 415 340 30"
+BAND_RED="330 315 310 30"       # along each stroke, inside the apple
+BAND_YELLOW="310 415 350 30"
 BAND_BLUE="320 525 320 30"
+START_RED="330 315 40 30"       # where each stroke starts, so a stroke that pours late shows
+START_YELLOW="310 415 40 30"
+START_BLUE="345 525 40 30"
 SAVED_TICK="455 400 60 60"      # the green tick of the saved card, over the drawing's middle
 GATE_CARD="300 590 40 40"       # an empty corner of the gate's white card
 # Colours of the sand as the screen shows it (grains vary, so ranges).
@@ -66,26 +69,28 @@ FILM="r>160,r<176,g>176,g<192,b>196,b<212"
 # The share picture of a portrait drawing (SharingTextureRenderer: 1024 x 720, turned).
 SHARE_SIZE="720 1024"
 
-# The visit: "TIME action ..." (drag: x1 y1 x2 y2 SECONDS; screenshot: a name). Actions
-# of one frame play before its screenshot, so keep them a frame apart.
+# The visit: "TIME action ..." (drag: x1 y1 x2 y2 SECONDS; screenshot: a name). A tap
+# presses on its frame and lets go on the next, a drag lets go on the frame after its
+# end: start the next gesture a frame later still. A frame's actions play before its
+# screenshot.
 VISIT="
 1.0   tap $SKIP_INTRO
 3.4   tap $PRIVACY_AGREE
 4.4   tap $MENU_COLOUR
 6.7   tap $ALBUM_FRUIT
 9.4   tap $DRAWING_APPLE
-11.0  tap $APPLE_BODY
-11.2  tap $PEN_RED
-11.4  drag $STROKE_RED 0.4
-11.9  tap $PEN_YELLOW
-12.0  drag $STROKE_YELLOW 0.4
+10.3  tap $APPLE_BODY
+11.1  tap $PEN_RED
+11.3  drag $STROKE_RED 0.3
+11.8  tap $PEN_YELLOW
+12.0  drag $STROKE_YELLOW 0.3
 12.5  tap $PEN_BLUE
-12.6  drag $STROKE_BLUE 0.4
-13.1  screenshot poured
-13.2  tap $UNDO
-13.3  screenshot painted
-13.5  tap $SAVE
-13.8  screenshot saved-card
+12.7  drag $STROKE_BLUE 0.3
+13.2  screenshot poured
+13.3  tap $UNDO
+13.5  screenshot painted
+13.6  tap $SAVE
+13.9  screenshot saved-card
 15.5  tap $SHARE
 17.2  screenshot hub
 17.3  tap $HUB_SHARE
@@ -204,6 +209,9 @@ atleast poured $FILM_CORNER $FILM 0.9 the drawing screen did not open with the a
 atleast poured $BAND_RED $RED 0.5 red sand missing after pouring
 atleast poured $BAND_YELLOW $YELLOW 0.5 yellow sand missing after pouring
 atleast poured $BAND_BLUE $BLUE 0.5 blue sand missing after pouring
+atleast poured $START_RED $RED 0.5 the red stroke did not pour from its start
+atleast poured $START_YELLOW $YELLOW 0.5 the yellow stroke did not pour from its start
+atleast poured $START_BLUE $BLUE 0.5 the blue stroke did not pour from its start
 atleast painted $BAND_RED $RED 0.5 undo took the red sand too
 atleast painted $BAND_YELLOW $YELLOW 0.5 undo took the yellow sand too
 atmost painted $BAND_BLUE $BLUE 0.001 undo left the blue sand
