@@ -118,6 +118,9 @@ RESTART="
 "
 # ---------------------------------------------------------------------------
 
+# The game takes its language from the locale; the visit is played in English.
+export LC_ALL=C.UTF-8
+unset LANGUAGE LC_MESSAGES LANG
 mode="${1:-}"
 exe="${2:-}"
 if [[ "$mode" != headless && "$mode" != window ]] || [[ ! -x "$exe" ]]; then
