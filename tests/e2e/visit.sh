@@ -178,7 +178,8 @@ run() {  # run NAME SCRIPT_TEXT
       ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
       xvfb-run -a -s "-screen 0 1400x900x24" "$exe" --window 1280x800 "${args[@]}" >"$work/$name.log" 2>&1 || rc=$?
   else
-    PATH="$work/bin:$PATH" TIVOLANTI_RANDOM_SEED="$SEED" \
+    # No display either, so nothing could show on the desktop the test runs from.
+    env -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/bin:$PATH" TIVOLANTI_RANDOM_SEED="$SEED" \
       "$exe" --headless --window 1280x800 "${args[@]}" >"$work/$name.log" 2>&1 || rc=$?
   fi
   local ms=$(( ($(date +%s%N) - start) / 1000000 ))
