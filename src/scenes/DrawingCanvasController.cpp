@@ -49,10 +49,8 @@ void DrawingCanvasController::Start() {
 
 void DrawingCanvasController::Update() {
     // Without a navigation bar, Escape (the device back key) goes home.
-    if (!navigationBarController && !homeSceneName.empty() && Input::GetKeyUp(KeyCode::Escape)) {
-        Autosave();
-        LeaveTo(homeSceneName);
-    }
+    if (!navigationBarController && Input::GetKeyUp(KeyCode::Escape))
+        if (DrawingCanvasRoot* r = Root()) RootHomeButtonPressed(r);
 }
 
 void DrawingCanvasController::BeginListeningToUIEvents() {
@@ -144,8 +142,8 @@ void DrawingCanvasController::RootRedoButtonPressed(DrawingCanvasRoot*) { Events
 void DrawingCanvasController::RootShareButtonPressed(DrawingCanvasRoot*) { Events::Notify(ShareButtonPressed, this); }
 void DrawingCanvasController::RootSaveButtonPressed(DrawingCanvasRoot*) { Events::Notify(SaveButtonPressed, this, false); }
 
-void DrawingCanvasController::RootHomeButtonPressed(DrawingCanvasRoot*) {
-    if (homeSceneName.empty()) return;
+void DrawingCanvasController::RootHomeButtonPressed(DrawingCanvasRoot* root) {
+    if (homeSceneName.empty() || root->PenReloadPopupOpen()) return;
     Autosave();
     LeaveTo(homeSceneName);
 }
@@ -191,7 +189,8 @@ void DrawingCanvasController::UndoControllerStepChanged(ProjectUndoController* u
 
 void DrawingCanvasController::NavigationBarSceneLoadingNeeded(UI::NavigationBarController*,
                                                               Application::SceneCategory scene) {
-    if (leaving) return;
+    // The bar's buttons are off while the reload popup fills the wait; the back key waits as well.
+    if (leaving || (Root() && Root()->PenReloadPopupOpen())) return;
     Autosave();
     auto* config = Application::ApplicationStatesConfig::DefaultConfig();
     leaving = LoadScene(config ? config->GetSceneName(scene) : std::nullopt, 0);

@@ -418,6 +418,27 @@ TEST_F(DrawingSceneTest, BackHomeAndEscapeThroughTheBarAutosaveWithoutThePopup) 
     }
 }
 
+// Ending the program on this screen keeps the painting too: a quit request
+// (saved in the frame it comes) and a window closed under it (saved as the
+// screen is torn down).
+TEST_F(DrawingSceneTest, QuittingOrClosingTheWindowKeepsThePainting) {
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "quit" : "window closed");
+        const size_t regions = undo->Steps().size();
+        input->Tap(ScreenOf(InnerPoints(int(regions) + 1).at(regions)));
+        const Pixels painted = Live();
+        ASSERT_TRUE(root->DrawingModifiedSinceLastSave());
+        if (quit) {
+            engine().RequestQuit();
+            Step();
+            EXPECT_FALSE(root->DrawingModifiedSinceLastSave()) << "saved before the program goes down";
+        }
+        RestartEngine();
+        Open();
+        EXPECT_TRUE(Live() == painted);
+    }
+}
+
 // With the bar's music popup open, the drawing takes no touch; a tap
 // outside the card closes nothing of the painting.
 TEST_F(DrawingSceneTest, APopupOverTheScreenBlocksDrawingInput) {
@@ -477,6 +498,10 @@ TEST_F(DrawingSceneTest, APopupOverTheScreenBlocksDrawingInput) {
     Step();
     EXPECT_EQ(root->StrokeCount(), strokes) << "nothing pours under the popup";
     EXPECT_EQ(Sand(), before);
+    // The back key waits too: the child stays while the pen fills.
+    input->PressKey(KeyCode::Escape);
+    StepFrames(3);
+    EXPECT_EQ(SceneManager::GetActiveScene()->Name(), Tivolanti::Scenes::DrawingSceneName);
     reload->Close();
     StepSeconds(1);
     EXPECT_FALSE(controls->PenReloadPopupOpen());
