@@ -149,8 +149,20 @@ void DrawingCanvasController::RootHomeButtonPressed(DrawingCanvasRoot* root) {
 }
 
 void DrawingCanvasController::RootUndoRedoButtonsInteractionChanged(DrawingCanvasRoot*, bool undo, bool redo) {
+    undoOrRedo = undo || redo;
+    UpdateTitle();
+}
+
+void DrawingCanvasController::SetTitleRoom(bool room) {
+    titleRoom = room;
+    UpdateTitle();
+}
+
+void DrawingCanvasController::UpdateTitle() {
     // The title shows only while there is nothing to undo or redo: the buttons take its place in a child's eye.
-    if (UI::NavigationBarController* bar = navigationBarController.Get()) bar->SetTitleKey(undo || redo ? "" : titleKey);
+    UI::NavigationBarController* bar = navigationBarController.Get();
+    const std::string key = undoOrRedo || !titleRoom ? "" : titleKey;
+    if (bar && bar->TitleKey() != key) bar->SetTitleKey(key);
 }
 
 void DrawingCanvasController::RootPenSizeButtonPressed(DrawingCanvasRoot* root, float sizeFactor, bool thinned) {

@@ -45,6 +45,8 @@ public:
     bool IsDrawing() const { return isDrawing; }
     void SetIsDrawing(bool drawing);
     void Autosave();
+    // Upright the title would take a row of its own under the bar's buttons: the drawing gets it instead.
+    void SetTitleRoom(bool room);
 
     // Scene values.
     Platform::Ref<UI::NavigationBarController> navigationBarController;
@@ -88,6 +90,9 @@ private:
     int currentSuggestionIndex = 0;
     bool isDrawing = false;
     bool leaving = false;
+    bool titleRoom = true;
+    bool undoOrRedo = false;
+    void UpdateTitle();
 };
 
 // The same controls in the play games' drawing screen.

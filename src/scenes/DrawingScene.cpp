@@ -280,7 +280,6 @@ void Build(bool play) {
         albums->SetCurrentSandPen(previous);
     }
     const Controls parts = BuildControls(canvasRoot, layout, penChoices, play);
-    fit.Setup(layout, Renderer::ScreenSize());
     fit.camera = &camera;
     fit.rootController = &root;
     fit.drawing = &drawingObject.transform();
@@ -345,6 +344,8 @@ void Build(bool play) {
         popups.rectTransform()->StretchToParent();
         canvasRoot.popupContainer = &popups;
     }
+    fit.canvasController = &canvas;
+    fit.Setup(layout, Renderer::ScreenSize());
     root.SetupSandPenAndPicker();
 
     // The game's music (the child's choice of track) plays here too, also

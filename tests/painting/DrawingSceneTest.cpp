@@ -670,6 +670,8 @@ TEST_F(DrawingSceneTest, EveryButtonIsInsideTheScreenAtCommonSizes) {
         // The bar's lowest control: the title plate (wide) or the corner buttons.
         float barBottom = float(screen.y);
         auto* barRoot = bar->Root();
+        // The title only on a wide screen and while there is nothing to undo: upright the drawing takes its row.
+        EXPECT_EQ(barRoot->titleContainer->ActiveSelf(), screen.x >= screen.y && !undo->CanUndo() && !undo->CanRedo());
         for (SceneObject* o : {barRoot->backAndHomeButtonContainer.Get(), barRoot->titleContainer.Get(),
                                barRoot->menuFoldout ? &barRoot->menuFoldout->sceneObject() : nullptr})
             if (o && o->ActiveInHierarchy()) barBottom = std::min(barBottom, TestSupport::ScreenRectOf(*o).yMin());
