@@ -140,7 +140,9 @@ void DrawingCanvasController::RootPenButtonPressed(DrawingCanvasRoot*, Category 
 void DrawingCanvasController::RootUndoButtonPressed(DrawingCanvasRoot*) { Events::Notify(UndoButtonPressed, this); }
 void DrawingCanvasController::RootRedoButtonPressed(DrawingCanvasRoot*) { Events::Notify(RedoButtonPressed, this); }
 void DrawingCanvasController::RootShareButtonPressed(DrawingCanvasRoot*) { Events::Notify(ShareButtonPressed, this); }
-void DrawingCanvasController::RootSaveButtonPressed(DrawingCanvasRoot*) { Events::Notify(SaveButtonPressed, this, false); }
+void DrawingCanvasController::RootSaveButtonPressed(DrawingCanvasRoot*) {
+    Events::Notify(SaveButtonPressed, this, false);
+}
 
 void DrawingCanvasController::RootHomeButtonPressed(DrawingCanvasRoot* root) {
     if (homeSceneName.empty() || root->PenReloadPopupOpen()) return;

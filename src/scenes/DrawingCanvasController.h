@@ -31,8 +31,7 @@ public:
     using Category = SandPenController::ColorCategory;
 
     Platform::Event<DrawingCanvasController*> UndoButtonPressed, RedoButtonPressed, ShareButtonPressed,
-        CurrentSuggestionChanged, PenFoldoutPressed, SettingsFoldoutPressed, PenReloadPopupOpened,
-        PenReloadPopupClosed;
+        CurrentSuggestionChanged, PenFoldoutPressed, SettingsFoldoutPressed, PenReloadPopupOpened, PenReloadPopupClosed;
     Platform::Event<DrawingCanvasController*, float, bool> PenSizeButtonPressed;
     Platform::Event<DrawingCanvasController*, Category> PenButtonPressed;
     Platform::Event<DrawingCanvasController*, bool> SaveButtonPressed;

@@ -187,18 +187,41 @@ bool DrawingCanvasRoot::OverInterface(Vector2 screen) const {
 
 void DrawingCanvasRoot::Pressed(const Button& b) {
     switch (b.action) {
-        case Action::Home: HomeButtonWasPressed(); break;
-        case Action::Undo: UndoButtonWasPressed(); break;
-        case Action::Redo: RedoButtonWasPressed(); break;
-        case Action::Save: SaveButtonWasPressed(); break;
-        case Action::Share: ShareButtonWasPressed(); break;
-        case Action::Suggestion: SuggestionButtonWasPressed(); break;
-        case Action::ThinPen: PenThinnedButtonWasPressed(b.sizeFactor); break;
-        case Action::ThickPen: PenSizeButtonWasPressed(b.sizeFactor); break;
-        case Action::Pen: PenButtonWasPressed(SandPenController::ColorCategoryName(b.category)); break;
-        case Action::PensFoldout: PensFoldoutWasPressed(); break;
-        case Action::SettingsFoldout: SettingsButtonWasPressed(); break;
-        default: break;
+        case Action::Home:
+            HomeButtonWasPressed();
+            break;
+        case Action::Undo:
+            UndoButtonWasPressed();
+            break;
+        case Action::Redo:
+            RedoButtonWasPressed();
+            break;
+        case Action::Save:
+            SaveButtonWasPressed();
+            break;
+        case Action::Share:
+            ShareButtonWasPressed();
+            break;
+        case Action::Suggestion:
+            SuggestionButtonWasPressed();
+            break;
+        case Action::ThinPen:
+            PenThinnedButtonWasPressed(b.sizeFactor);
+            break;
+        case Action::ThickPen:
+            PenSizeButtonWasPressed(b.sizeFactor);
+            break;
+        case Action::Pen:
+            PenButtonWasPressed(SandPenController::ColorCategoryName(b.category));
+            break;
+        case Action::PensFoldout:
+            PensFoldoutWasPressed();
+            break;
+        case Action::SettingsFoldout:
+            SettingsButtonWasPressed();
+            break;
+        default:
+            break;
     }
 }
 
@@ -240,7 +263,8 @@ void DrawingCanvasRoot::FollowPenReloadPopup() {
     SceneObject* container = popupContainer.Get();
     bool open = false;
     if (container)
-        for (Drawings::PenSandReloadController* p : container->GetComponentsInChildren<Drawings::PenSandReloadController>())
+        for (Drawings::PenSandReloadController* p :
+             container->GetComponentsInChildren<Drawings::PenSandReloadController>())
             open |= p->IsOpen();
     if (open && !penReloadPopupOpen) PenReloadPopupWasOpened();
     if (!open && penReloadPopupOpen && reloadPopupSeen) PenReloadPopupWasClosed();

@@ -32,7 +32,19 @@ class DrawingCanvasRoot : public UI::CanvasRoot {
 public:
     using Category = SandPenController::ColorCategory;
     enum class Action {
-        None, Home, Undo, Redo, Save, Share, Suggestion, ThinPen, ThickPen, Pen, PensFoldout, SettingsFoldout, SavedPopup
+        None,
+        Home,
+        Undo,
+        Redo,
+        Save,
+        Share,
+        Suggestion,
+        ThinPen,
+        ThickPen,
+        Pen,
+        PensFoldout,
+        SettingsFoldout,
+        SavedPopup
     };
     struct Button {
         Platform::Ref<Platform::Collider> collider;
@@ -93,7 +105,8 @@ public:
     Platform::Ref<DrawingPenComponent> currentPenComponent;
     Platform::Ref<DrawingSandPenFiller> currentPenFiller;
     Platform::Ref<Platform::SceneObject> peelerOnImage;
-    Platform::Ref<Platform::MeshRenderer> pensHubFace;  // tinted with the chosen pen  // the ring round the chosen pen (or the peeler)
+    Platform::Ref<Platform::MeshRenderer>
+        pensHubFace;  // tinted with the chosen pen  // the ring round the chosen pen (or the peeler)
     Platform::Ref<Platform::SceneObject> undoButton, redoButton;
     std::vector<Platform::Ref<PenSizeSelectionGlow>> penSizeSelectionGlows;
     Platform::Ref<Platform::SceneObject> drawingSavedPopup;

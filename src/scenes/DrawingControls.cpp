@@ -1,7 +1,5 @@
 // The drawing screen's controls: the wheels, undo and redo, home, the gauge,
 // the saved card, the falling grains and the hint's pieces.
-#include "scenes/DrawingSceneParts.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -23,8 +21,9 @@
 #include "projects/ProjectTextureRenderer.h"
 #include "projects/ProjectUndoController.h"
 #include "regions/ImageRegionFiller.h"
-#include "scenes/DrawingHint.h"
 #include "scenes/DrawingCanvasRoot.h"
+#include "scenes/DrawingHint.h"
+#include "scenes/DrawingSceneParts.h"
 #include "scenes/DrawingWheel.h"
 
 using namespace Platform;
@@ -82,7 +81,9 @@ DrawingWheel& Wheel(DrawingCanvasRoot& root, const std::string& name, Vector2 hu
                                   MakeMaterial("UI/Default", PlateDisc(Color(1, 1, 1, 0.4f))), 8);
     wheel.area = &plate.AddComponent<MeshCollider>();
     plate.SetActive(false);
-    Button(root, name + "Hub", hubIcon, ButtonSize * 0.9f, {0, 0}, toggle, &o).transform().SetLocalPosition({0, 0.11f, 0});
+    Button(root, name + "Hub", hubIcon, ButtonSize * 0.9f, {0, 0}, toggle, &o)
+        .transform()
+        .SetLocalPosition({0, 0.11f, 0});
     return wheel;
 }
 
@@ -103,9 +104,9 @@ Texture2D* FingerTexture() {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const float fx = x + 0.5f, fy = float(H - 1 - y) + 0.5f;  // row 0 is the bottom
-            const Color c = inside(fx, float(H) - fy, 0) ? Color(1, 0.96f, 0.9f, 1)
+            const Color c = inside(fx, float(H) - fy, 0)   ? Color(1, 0.96f, 0.9f, 1)
                             : inside(fx, float(H) - fy, 3) ? Color(0.2f, 0.18f, 0.25f, 1)
-                                                          : Color::Clear();
+                                                           : Color::Clear();
             t->SetPixel(x, y, c);
         }
     t->Apply();
@@ -177,9 +178,9 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
         pensWheel.buttons.emplace_back(&b.transform());
     }
     // A white ring marks the chosen pen (or the peeler).
-    SceneObject& ring = MakeQuad("SelectedPen", &pensWheel.sceneObject(), WheelButtonSize * k * 1.3f,
-                                 WheelButtonSize * k * 1.3f, 0.09f,
-                                 MakeMaterial("UI/Default", SolidDisc(Color::White(), 31)), 9);
+    SceneObject& ring =
+        MakeQuad("SelectedPen", &pensWheel.sceneObject(), WheelButtonSize * k * 1.3f, WheelButtonSize * k * 1.3f, 0.09f,
+                 MakeMaterial("UI/Default", SolidDisc(Color::White(), 31)), 9);
     root.peelerOnImage = &ring;
     root.pensFoldoutController = &pensWheel;
     // The pens wheel does not start turning under a child who is pouring.
@@ -204,13 +205,13 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
         {"Share", Icon("ui/buttons/share", blue), Action::Share, 0, false},
     };
     for (const Entry& e : entries) {
-        SceneObject& b = Button(root, e.name, e.icon, WheelButtonSize * k, {0, 0}, e.action, &settingsWheel.sceneObject(),
-                                SandPenController::ColorCategory::None, e.size);
+        SceneObject& b = Button(root, e.name, e.icon, WheelButtonSize * k, {0, 0}, e.action,
+                                &settingsWheel.sceneObject(), SandPenController::ColorCategory::None, e.size);
         settingsWheel.buttons.emplace_back(&b.transform());
         if (e.action != Action::ThinPen && e.action != Action::ThickPen) continue;
-        SceneObject& glowObject = MakeQuad(std::string(e.name) + "Glow", &b, WheelButtonSize * k * 1.3f,
-                                           WheelButtonSize * k * 1.3f, -0.01f,
-                                           MakeMaterial("UI/Default", SolidDisc(Color(1, 0.85f, 0.3f, 1), 31)), 9);
+        SceneObject& glowObject =
+            MakeQuad(std::string(e.name) + "Glow", &b, WheelButtonSize * k * 1.3f, WheelButtonSize * k * 1.3f, -0.01f,
+                     MakeMaterial("UI/Default", SolidDisc(Color(1, 0.85f, 0.3f, 1), 31)), 9);
         auto& glow = glowObject.AddComponent<PenSizeSelectionGlow>();
         glow.size = e.size;
         glow.thin = e.thin;
@@ -235,8 +236,8 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
     // "Saved": a card with the save picture over the drawing for a moment.
     SceneObject& popup = SceneObject::Create("SavedPopup");
     popup.transform().SetPosition({l.drawingX, 0.2f, l.drawingZ});
-    SceneObject& card = MakeQuad("Card", &popup, 3.2f, 3.2f, 0.0f,
-                                 MakeMaterial("UI/Default", SolidDisc(Color(1, 1, 1, 1), 31)), 20);
+    SceneObject& card =
+        MakeQuad("Card", &popup, 3.2f, 3.2f, 0.0f, MakeMaterial("UI/Default", SolidDisc(Color(1, 1, 1, 1), 31)), 20);
     root.buttons.push_back({&card.AddComponent<MeshCollider>(), Action::SavedPopup});
     MakeQuad("Picture", &popup, 1.8f, 1.8f, 0.01f, MakeMaterial("UI/Default", Icon("ui/buttons/confirm", blue)), 21);
     popup.SetActive(false);
@@ -244,16 +245,18 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
     out.savedPopup = &popup;
 
     // The falling grains under the finger while pouring.
-    SceneObject& stream = MakeQuad("SandStream", nullptr, 0.9f, 0.9f, 0.25f,
-                                   MakeMaterial("UI/Default", GrainCloudTexture()), 25);
+    SceneObject& stream =
+        MakeQuad("SandStream", nullptr, 0.9f, 0.9f, 0.25f, MakeMaterial("UI/Default", GrainCloudTexture()), 25);
     stream.SetActive(false);
     out.sandStream = &stream;
 
     // The hint's finger and the ring of its taps, over everything.
     SceneObject& hintObject = SceneObject::Create("Hint");
     auto& hint = hintObject.AddComponent<DrawingHintAnimator>();
-    SceneObject& finger = MakeQuad("HintFinger", nullptr, 0.9f, 1.2f, 0.3f, MakeMaterial("UI/Default", FingerTexture()), 30);
-    SceneObject& tapRing = MakeQuad("HintTap", nullptr, 1.0f, 1.0f, 0.29f, MakeMaterial("UI/Default", RingTexture()), 29);
+    SceneObject& finger =
+        MakeQuad("HintFinger", nullptr, 0.9f, 1.2f, 0.3f, MakeMaterial("UI/Default", FingerTexture()), 30);
+    SceneObject& tapRing =
+        MakeQuad("HintTap", nullptr, 1.0f, 1.0f, 0.29f, MakeMaterial("UI/Default", RingTexture()), 29);
     finger.SetActive(false);
     tapRing.SetActive(false);
     hint.hand = &finger;

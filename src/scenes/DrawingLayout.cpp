@@ -53,7 +53,8 @@ void DrawingLayout::Apply(const DrawingParts::Layout& l) {
     place(pensWheel.Get(), l.pensHub);
     place(settingsWheel.Get(), l.settingsHub);
     for (size_t i = 0; i < leftButtons.size() && i < l.leftButtons.size(); ++i)
-        if (Transform* t = leftButtons[i].Get()) t->SetPosition({l.leftButtons[i].x, t->position().y, l.leftButtons[i].y});
+        if (Transform* t = leftButtons[i].Get())
+            t->SetPosition({l.leftButtons[i].x, t->position().y, l.leftButtons[i].y});
     if (Transform* t = gauge.Get()) {
         const float length = std::max(1.0f, l.drawingWidth * 0.6f) / std::max(1.0f, built.drawingWidth * 0.6f);
         t->SetPosition({l.drawingX, t->position().y, l.gaugeZ});
