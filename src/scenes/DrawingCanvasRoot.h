@@ -92,8 +92,10 @@ public:
     void SetIsDrawing(bool drawing);
     // The press held now began on a control (or the interface above): it pours and peels nothing.
     bool PressTaken() const { return pressTaken; }
-    // Handles a press at a screen point; true when a control took it.
-    bool PressAt(Platform::Vector2 screen);
+    // Handles a press at a screen point; true when a control took it. The
+    // primary pointer's press on a wheel's button acts when it lifts without
+    // travelling, and turns the wheel when it moves.
+    bool PressAt(Platform::Vector2 screen, bool primary = true);
     // The last step of a wheel drag, in screen pixels.
     Platform::Vector2 DragPreviousPosition() const { return dragPrevious; }
     Platform::Vector2 DragCurrentPosition() const { return dragCurrent; }
@@ -130,6 +132,9 @@ private:
     Platform::Ref<Platform::Transform> ringTarget;
     void Pressed(const Button& button);
     bool OverInterface(Platform::Vector2 screen) const;
+    DrawingWheel* WheelOf(const Button& button) const;
+    int pendingButton = -1;  // a wheel's button pressed, waiting for the release
+    Platform::Vector2 pressStart{0, 0};
     Platform::Ref<DrawingWheel> dragged;
     Platform::Vector2 dragFrom{0, 0}, dragPrevious{0, 0}, dragCurrent{0, 0};
     bool pressTaken = false;

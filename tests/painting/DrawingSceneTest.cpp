@@ -590,6 +590,21 @@ TEST_F(DrawingSceneTest, TheWheelsTurnSlowlyWhenLeftAloneAndStopWhileTouched) {
     StepSeconds(pens->autoRotationDelay + 0.5f);
     EXPECT_TRUE(pens->Turning());
 
+    // A finger that goes down on a pen and moves turns the wheel instead of choosing the pen.
+    Press("None");
+    ASSERT_EQ(root->CurrentSandPen(), nullptr);
+    const Vector2 redAt = ScreenOfObject("Red");
+    const Vector2 spun{hub.x + (redAt.y - hub.y), hub.y - (redAt.x - hub.x)};  // a quarter turn clockwise
+    const float beforeSpin = pens->Angle();
+    input->Drag({redAt, spun}, 20);
+    EXPECT_EQ(root->CurrentSandPen(), nullptr) << "the pen under the finger is not chosen";
+    EXPECT_NEAR(std::fmod(pens->Angle() - beforeSpin + 720.0f, 360.0f), 90.0f, 20.0f);
+    // A tap on it still chooses it.
+    Press("Red");
+    ASSERT_NE(root->CurrentSandPen(), nullptr);
+    EXPECT_EQ(root->CurrentSandPen()->Category(), Category::Red);
+    Press("None");
+
     // While pouring, the pens wheel does not start.
     input->Tap(ScreenOf(InnerPoints(1).at(0)));
     Press("Red");
