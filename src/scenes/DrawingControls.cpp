@@ -40,6 +40,23 @@ Texture2D* Icon(const std::string& path, Color fallback) {
 
 using Action = DrawingCanvasRoot::Action;
 
+// The settings hub: a gear on a white disc.
+Texture2D* GearTexture(Color color) {
+    constexpr int N = 128;
+    auto* t = AssetRegistry::Create<Texture2D>(N, N, "SettingsGear");
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const float dx = x + 0.5f - N / 2.0f, dy = y + 0.5f - N / 2.0f;
+            const float r = std::hypot(dx, dy) / (N / 2.0f), a = std::atan2(dy, dx);
+            const bool tooth = r < 0.74f && std::cos(8 * a) > -0.1f;
+            const bool gear = (r < 0.56f || tooth) && r > 0.2f;
+            const Color c = r >= 1 ? Color::Clear() : gear ? color : Color(0.95f, 0.95f, 0.97f, 1);
+            t->SetPixel(x, y, c);
+        }
+    t->Apply();
+    return t;
+}
+
 // A large disc with a soft edge, for the wheels' plates (a small one shows its steps when stretched).
 Texture2D* PlateDisc(Color color) {
     constexpr int N = 256;
@@ -188,7 +205,7 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
 
     // The settings wheel: pen sizes (each with its glow), suggestion, save, share.
     DrawingWheel& settingsWheel = Wheel(root, "SettingsWheel", l.settingsHub, SettingsRadius * k, l.SettingsOuter(),
-                                        SolidDisc(Color(0.67f, 0.44f, 0.84f, 1), 22), Action::SettingsFoldout);
+                                        GearTexture(Color(0.55f, 0.4f, 0.75f, 1)), Action::SettingsFoldout);
     const Color ink{0.25f, 0.25f, 0.3f, 1};
     struct Entry {
         const char* name;
