@@ -243,6 +243,10 @@ DrawingWheel* DrawingCanvasRoot::WheelOf(const Button& b) const {
 
 bool DrawingCanvasRoot::PressAt(Vector2 screen, bool primary) {
     if (OverInterface(screen)) return true;
+    if (UI::FoldoutController* menu = menuFoldout.Get(); menu && menu->IsUnfolded()) {
+        menu->Toggle();
+        return true;
+    }
     Camera* cam = camera.Get();
     RaycastHit hit;
     if (!cam || !Physics::Raycast(cam->ScreenPointToRay(screen), hit)) return false;

@@ -9,6 +9,7 @@
 #include "platform/scene/Event.h"
 #include "platform/scene/Routine.h"
 #include "shell/CanvasRoot.h"
+#include "shell/Foldouts.h"
 
 namespace Platform {
 class Camera;
@@ -114,6 +115,8 @@ public:
     Platform::Ref<Platform::SceneObject> drawingSavedPopup;
     // Where popups over this screen open (the navigation bar's popup container).
     Platform::Ref<Platform::SceneObject> popupContainer;
+    // The bar's menu: a press beside it while it is open only folds it.
+    Platform::Ref<UI::FoldoutController> menuFoldout;
     CursorConfig drawingCursor = CursorConfig::Pouring();
     CursorConfig peelingCursor = CursorConfig::Peeling();
     float openFoldoutsDelay = 1;

@@ -118,7 +118,10 @@ void AddNavigation(DrawingCanvasController& canvas, DrawingCanvasRoot& canvasRoo
         options.helpChapter = "drawing";
         UI::NavigationBarController& bar = Shell::NavigationBar(options);
         canvas.navigationBarController = &bar;
-        if (UI::NavigationBarRoot* barRoot = bar.Root()) canvasRoot.popupContainer = barRoot->popupContainerTransform;
+        if (UI::NavigationBarRoot* barRoot = bar.Root()) {
+            canvasRoot.popupContainer = barRoot->popupContainerTransform;
+            canvasRoot.menuFoldout = barRoot->menuFoldout;
+        }
         return;
     }
     canvas.homeSceneName = "Play";

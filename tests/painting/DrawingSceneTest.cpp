@@ -452,6 +452,13 @@ TEST_F(DrawingSceneTest, APopupOverTheScreenBlocksDrawingInput) {
     EXPECT_TRUE(undo->Steps().empty()) << "no peel under the popup";
     audioPopup->Close();
     StepSeconds(0.5f);
+    // With the bar's menu unfolded, a tap on the drawing only folds it.
+    PressBar("Menu/MenuButton");
+    StepSeconds(0.4f);
+    ASSERT_TRUE(bar->Root()->menuFoldout->IsUnfolded());
+    input->Tap(ScreenOf(InnerPoints(1).at(0)));
+    EXPECT_FALSE(bar->Root()->menuFoldout->IsUnfolded());
+    EXPECT_TRUE(undo->Steps().empty()) << "no peel while the menu was open";
 
     // The pen reload popup blocks pouring and the peeler, but a pen can still be chosen.
     const Vector2 p = InnerPoints(1).at(0);
