@@ -513,6 +513,7 @@ void NavigationBarController::ShowCollectionDownloadDialog() {
         return;
     }
     if (downloadAlert_) return;
+    Log("[Navigation] asking whether to download new albums");
     downloadAlert_ = &Instantiate(*original, r->popupContainerTransform.Get());
     downloadAlert_->destroyOnClose = true;
     downloadAlert_->SetTitle(Localization::Get(collectionDownloadDialogTitle));
