@@ -8,7 +8,8 @@
 #    delivered drawing opens with its pictures.
 # 3. Every bundle packed again as version 2: asked again, downloaded, and the
 #    old versions pruned from the cache.
-# With XVFB=1 the runs go to a window under xvfb-run instead.
+# With XVFB=1 the runs go to a 1280x800 window under xvfb-run instead (on a
+# larger virtual screen, so that the window is not shrunk to fit it).
 set -eu
 build=$(cd "${1:?build folder}" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -20,6 +21,36 @@ cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
 trap cleanup EXIT INT TERM
 
 fail() { echo "delivery e2e: FAIL: $*" >&2; echo "  (files in $work)" >&2; exit 1; }
+# "grey", "white" or "other": one pixel of a picture the game wrote (8-bit RGB or RGBA PNG).
+pixel() {
+    python3 - "$1" "$2" "$3" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+x, y = int(sys.argv[2]), int(sys.argv[3])
+at, idat = 8, b""
+while at < len(data):
+    length, kind = struct.unpack(">I4s", data[at:at + 8])
+    body = data[at + 8:at + 8 + length]
+    if kind == b"IHDR":
+        width, height, depth, ctype = struct.unpack(">IIBB", body[:10])
+    elif kind == b"IDAT":
+        idat += body
+    at += 12 + length
+bpp = {2: 3, 6: 4}[ctype]
+raw, stride, prev = zlib.decompress(idat), width * bpp, bytearray(width * bpp)
+for row in range(y + 1):
+    f, line = raw[row * (stride + 1)], bytearray(raw[row * (stride + 1) + 1:(row + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - bpp] if i >= bpp else 0
+        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+        p = a + b - c
+        pred = [0, a, b, (a + b) // 2, a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else (b if abs(p - b) <= abs(p - c) else c)][f]
+        line[i] = (line[i] + pred) & 255
+    prev = line
+r, g, b = prev[x * bpp:x * bpp + 3]
+print("white" if min(r, g, b) > 235 else "grey" if max(r, g, b) - min(r, g, b) < 30 and 80 < r < 220 else "other")
+PY
+}
 count() { grep -c -- "$1" "$2" || true; }
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
@@ -52,7 +83,7 @@ stop_server() { kill "$server_pid"; wait "$server_pid" 2>/dev/null || true; serv
 
 run() {  # run NAME FRAMES: the game on the script $work/NAME.txt
     if [ "${XVFB:-0}" = 1 ]; then
-        xvfb-run -a -s "-screen 0 1280x800x24" "$game" --window 1280x800 --frame-time 0.016666 --frames "$2" \
+        xvfb-run -a -s "-screen 0 1400x900x24" "$game" --window 1280x800 --frame-time 0.016666 --frames "$2" \
             --data-dir "$work/data" --cache-dir "$work/cache" --content-dir "$work/content" \
             --input-script "$work/$1.txt" > "$work/$1.out" 2> "$work/$1.err" || fail "$1: the game failed"
     else
@@ -66,7 +97,7 @@ run() {  # run NAME FRAMES: the game on the script $work/NAME.txt
 # where "Sport and Games" lies between "House and Garden" and "Music".
 strip_to_sport() {
     for f in 0 30 60 90 120; do echo "at $(($1 + f)) drag 1200 420 100 420 8"; done
-    echo "at $(($1 + 180)) tap 640 440"
+    echo "at $(($1 + 210)) tap 640 440"
 }
 
 # ---- 1: first run, server up ---------------------------------------------------
@@ -77,22 +108,22 @@ serve 1
     echo "at 200 tap 490 503"                # the privacy question: agree
     echo "at 260 tap 178 355"                # Colour: the strip of albums
     echo "at 330 screenshot $work/shots/1-strip.png"
-    strip_to_sport 340                       # opens Sport and Games at 520
-    echo "at 630 screenshot $work/shots/1-sport.png"
-    echo "at 640 tap 640 305"                # the football
-    echo "at 760 tap 380 390"                # peel a patch
-    echo "at 780 tap 1145 150"               # red sand
-    echo "at 790 drag 300 330 450 420 20"
-    echo "at 830 screenshot $work/shots/1-painted.png"
-    echo "at 840 tap 57 57"                  # home: the painting is saved
-    echo "at 900 tap 178 355"                # the strip, centred on Sport and Games
-    echo "at 980 tap 640 440"
-    echo "at 1090 screenshot $work/shots/1-saved.png"
-    echo "at 1100 tap 792 192"               # delete the painting
-    echo "at 1130 tap 500 505"               # yes
-    echo "at 1200 screenshot $work/shots/1-deleted.png"
+    strip_to_sport 340                       # opens Sport and Games at 550
+    echo "at 660 screenshot $work/shots/1-sport.png"
+    echo "at 670 tap 640 305"                # the football
+    echo "at 790 tap 380 390"                # peel a patch
+    echo "at 810 tap 1145 150"               # red sand
+    echo "at 820 drag 300 330 450 420 20"
+    echo "at 860 screenshot $work/shots/1-painted.png"
+    echo "at 870 tap 57 57"                  # home: the painting is saved
+    echo "at 930 tap 178 355"                # the strip, centred on Sport and Games
+    echo "at 1010 tap 640 440"
+    echo "at 1120 screenshot $work/shots/1-saved.png"
+    echo "at 1130 tap 792 192"               # the painting's delete button
+    echo "at 1160 tap 500 505"               # yes
+    echo "at 1230 screenshot $work/shots/1-deleted.png"
 } > "$work/run1.txt"
-run run1 1205
+run run1 1235
 stop_server
 
 grep -q "asking whether to download new albums" "$work/run1.err" || fail "run 1: no download question"
@@ -103,10 +134,13 @@ for b in party garden sport music; do
     [ -f "$work/cache/bundles/$b.bundle/$hash.bundle" ] || fail "run 1: $b.bundle cached under another hash"
 done
 grep -q "are missing or unreadable" "$work/run1.err" && fail "run 1: the delivered drawing opened without its pictures"
-[ -f "$work/data/project_0.png" ] && fail "run 1: the deleted painting is still there"
 for shot in 1-strip 1-sport 1-painted 1-saved 1-deleted; do
     [ -s "$work/shots/$shot.png" ] || fail "run 1: no picture $shot"
 done
+# The saved painting's card has its grey delete button; once deleted, the card is plain.
+[ "$(pixel "$work/shots/1-saved.png" 770 192)" = grey ] || fail "run 1: the painting was not saved (no delete button)"
+[ "$(pixel "$work/shots/1-deleted.png" 770 192)" = grey ] && fail "run 1: the painting was not deleted"
+[ -f "$work/data/project_0.png" ] && fail "run 1: the deleted painting's files are still there"
 
 # ---- 2: the server stopped -----------------------------------------------------
 {
@@ -115,11 +149,11 @@ done
     echo "at 120 tap 178 355"                # Colour
     echo "at 190 screenshot $work/shots/2-strip.png"
     strip_to_sport 200
-    echo "at 480 screenshot $work/shots/2-sport.png"
-    echo "at 500 tap 640 305"                # the football again
-    echo "at 620 screenshot $work/shots/2-drawing.png"
+    echo "at 510 screenshot $work/shots/2-sport.png"
+    echo "at 530 tap 640 305"                # the football again
+    echo "at 650 screenshot $work/shots/2-drawing.png"
 } > "$work/run2.txt"
-run run2 630
+run run2 660
 grep -q "asking whether to download" "$work/run2.err" && fail "run 2: asked to download without a server"
 grep -q "come from the cache" "$work/run2.err" || fail "run 2: the cached albums were not used"
 grep -q "are missing or unreadable" "$work/run2.err" && fail "run 2: the delivered drawing opened without its pictures"
