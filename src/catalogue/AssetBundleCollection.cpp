@@ -50,8 +50,9 @@ std::shared_ptr<BundleRequest> AssetBundleCollection::GetDownload(const ConfigPt
     auto* l = loader.Get();
     if (!config || config->Url().empty() || !l) return nullptr;
     BundleCache& cache = l->Cache();
-    if (!downloadAllowed && DownloadRequired()) {
-        // Not allowed to download: what is cached still arrives.
+    if (!downloadAllowed) {
+        // Not allowed to download: what is cached still arrives, and a cached
+        // file that turns out damaged is not fetched again unasked.
         if (!cache.Contains(config->Name(), config->Hash())) return nullptr;
         return BundleRequest::FromCache(cache, config->Url(), config->Hash(), l->bundleLimits);
     }
@@ -104,7 +105,7 @@ Routine AssetBundleCollection::LoadAssetBundle(ConfigPtr config) {
     }
     co_await request;
     if (!request->Succeeded()) {
-        LogError("[Content] " + request->Error());
+        if (!request->ErrorLogged()) LogError("[Content] " + request->Error());
         co_return;
     }
     config->SetAssetBundle(request->GetBundle());

@@ -36,9 +36,10 @@ public:
     bool DownloadRequired() override;
     void StartLoadingAssetBundles() override;
     // The request for one bundle: none for a missing config or address. With
-    // the download allowed (or not required), through the cache (downloaded,
-    // verified and stored when missing) or, when the cache cannot be used,
-    // downloaded uncached; without it, from the cache only.
+    // the download allowed, through the cache (downloaded, verified and stored
+    // when missing) or, when the cache cannot be used or there is no valid
+    // hash, downloaded uncached; without it, from the cache only (none when
+    // the bundle is not there).
     std::shared_ptr<Platform::BundleRequest> GetDownload(const ConfigPtr& config);
     // Removes the other cached versions of the config's bundle, only when its
     // hash came from this run's manifest and that version is cached.

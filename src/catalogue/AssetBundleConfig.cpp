@@ -42,7 +42,8 @@ Routine AssetBundleConfig::LoadAssetBundle(std::shared_ptr<AssetBundleConfig> se
         ++reloadCount;
     } else {
         reloadFailed = true;
-        LogError("[Content] " + (request ? request->Error() : url + ": no bundle cache"));
+        if (!request || !request->ErrorLogged())
+            LogError("[Content] " + (request ? request->Error() : url + ": no bundle cache"));
     }
     loadAssetBundleRoutine = false;
     (void)self;

@@ -184,8 +184,10 @@ Platform::Routine DrawingTextureCache::DecodeBundleTextures() {
         const auto start = Clock::now();
         const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
                                           std::chrono::duration<double>(decodeBudgetSeconds));
-        while (!pendingDecodes.empty() && Clock::now() < deadline)
+        // At least one step a frame, so that a tiny budget still gets there.
+        do {
             if (StepPendingDecode(pendingDecodes.front(), deadline)) pendingDecodes.pop_front();
+        } while (!pendingDecodes.empty() && Clock::now() < deadline);
         worstDecodeFrameSeconds =
             std::max(worstDecodeFrameSeconds, std::chrono::duration<double>(Clock::now() - start).count());
         if (!pendingDecodes.empty()) co_await Platform::NextFrame{};

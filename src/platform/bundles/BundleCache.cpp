@@ -115,8 +115,10 @@ std::shared_ptr<BundleRequest> BundleRequest::FromCache(BundleCache& cache, cons
         r->Finish(nullptr, url + ": no usable bundle name and hash to look up in the cache");
         return r;
     }
+    const bool present = cache.Contains(*name, hash);
     auto bytes = cache.Load(*name, hash);
     if (!bytes) {
+        r->errorLogged_ = present;  // the cache named the damaged file
         r->Finish(nullptr, url + ": version " + hash.ToHex() + " is not in the cache");
         return r;
     }

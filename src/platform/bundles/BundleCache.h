@@ -64,6 +64,9 @@ public:
     const std::shared_ptr<Bundle>& GetBundle() const { return bundle_; }
     bool FromCache() const { return fromCache_; }
     bool Cached() const { return cached_; }
+    // The failure was logged already (the cache reported a damaged file), so
+    // the caller need not log it again.
+    bool ErrorLogged() const { return errorLogged_; }
     // Bytes so far and in all of the download (0 and -1 from the cache).
     uint64_t BytesReceived() const { return http_ ? http_->BytesReceived() : 0; }
     int64_t BytesTotal() const { return http_ ? http_->BytesTotal() : -1; }
@@ -86,6 +89,7 @@ private:
     std::string error_;
     bool fromCache_ = false;
     bool cached_ = false;
+    bool errorLogged_ = false;
 };
 
 }  // namespace Platform
