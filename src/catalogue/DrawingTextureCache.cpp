@@ -164,15 +164,20 @@ bool DrawingTextureCache::StepPendingDecode(PendingDecode& job, std::chrono::ste
             return true;
         }
     }
-    if (!job.decoder->Step(deadline)) return false;
-    auto image = job.decoder->Take();
-    if (!image) {
-        Platform::LogError("Bundle '" + job.bundle->Name() + "': texture '" + job.name +
-                           "' does not decode: " + job.decoder->Error());
-        return true;
+    if (!job.decoded) {
+        if (!job.decoder->Step(deadline)) return false;
+        auto image = job.decoder->Take();
+        if (!image) {
+            Platform::LogError("Bundle '" + job.bundle->Name() + "': texture '" + job.name +
+                               "' does not decode: " + job.decoder->Error());
+            return true;
+        }
+        job.decoded = std::make_shared<Platform::Image>(std::move(*image));
+        // Making the texture copies every pixel: past the budget it waits for the next frame.
+        if (std::chrono::steady_clock::now() >= deadline) return false;
     }
-    auto* texture = Platform::AssetRegistry::Create<Platform::Texture2D>(image->width, image->height, job.name);
-    texture->FromImage(*image);
+    auto* texture = Platform::AssetRegistry::Create<Platform::Texture2D>(1, 1, job.name);
+    texture->FromImage(std::move(*job.decoded));
     texture->Apply();
     AddTexture(texture);
     return true;

@@ -79,6 +79,7 @@ private:
         std::shared_ptr<Platform::Bundle> bundle;
         std::string name;
         std::shared_ptr<Platform::ImageDecoder> decoder;
+        std::shared_ptr<Platform::Image> decoded;  // done, its texture made at the next frame's start
     };
     Platform::Routine DecodeBundleTextures();
     // One step of the front job within the deadline; true when that job is over.

@@ -486,7 +486,9 @@ std::unique_ptr<ImageDecoder> ImageDecoder::Start(std::vector<uint8_t> bytes, st
             } else {
                 s.image.width = int(ihdr.width);
                 s.image.height = int(ihdr.height);
-                s.image.pixels.resize(size_t(ihdr.width) * ihdr.height);
+                // Reserved, not filled: the memory is touched row by row as
+                // it is decoded, so that no step pays for all of it.
+                s.image.pixels.reserve(size_t(ihdr.width) * ihdr.height);
             }
         }
     } else if (IsJpeg(s.bytes.data(), s.bytes.size())) {
@@ -515,10 +517,12 @@ bool ImageDecoder::Step(std::chrono::steady_clock::time_point deadline) {
     constexpr int RowsPerCheck = 8;
     while (s.row < s.image.height) {
         for (int n = 0; n < RowsPerCheck && s.row < s.image.height; ++n) {
+            s.image.pixels.resize(size_t(s.row + 1) * s.image.width);
             const int err = spng_decode_row(s.ctx.get(), s.image.pixels.data() + size_t(s.row) * s.image.width, rowBytes);
             ++s.row;
             if (err == SPNG_EOI) {
                 s.row = s.image.height;
+                s.image.pixels.resize(size_t(s.image.width) * s.image.height);
             } else if (err) {
                 s.error = "PNG: cannot decode: " + SpngError(err);
                 s.finished = true;
