@@ -15,10 +15,13 @@
 #include "catalogue/AlbumCoordinator.h"
 #include "catalogue/AssetBundleCollection.h"
 #include "catalogue/DrawingTextureCache.h"
+#include "foundation/AppSettings.h"
+#include "foundation/PrefsSerializer.h"
 #include "net/LoopbackServer.h"
 #include "platform/bundles/BundleHash.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "shell/AppController.h"
 #include "support/EngineFixture.h"
 
 using namespace Platform;
@@ -367,6 +370,29 @@ TEST_F(ContentDeliveryTest, AnArrivingAlbumsPicturesAreDecodedOverSeveralFramesA
         EXPECT_EQ(it->second->GetPixels32(), whole.GetPixels32());
     }
     EXPECT_FALSE(textures->ManagedAssetBundlesTextures().contains("c_d0_hd")) << "only the complete pictures";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContentDeliveryTest, TheSandboxSwitchPicksTheTestServersTemplate) {
+    auto settings = Tivolanti::Application::AppSettings::Current();
+    settings.contentUrl = "https://content.example/collection.json";
+    settings.contentSandboxUrl = "https://test-content.example/collection.json";
+    Tivolanti::Application::AppSettings::SetCurrent(settings);
+    EXPECT_EQ(AlbumAssetBundleLoader::DefaultLoaderName(), AlbumAssetBundleLoader::TemplateName);
+    PrefsSerializer environment;
+    environment.SetKey(Tivolanti::Application::AppController::EnvironmentVariablesSerializerKey);
+    environment.AddEntry(Tivolanti::Application::AppController::IsSandboxKey, "True");
+    environment.Serialize();
+    EXPECT_EQ(AlbumAssetBundleLoader::DefaultLoaderName(), AlbumAssetBundleLoader::SandboxTemplateName);
+    ASSERT_FALSE(AlbumAssetBundleLoader::DefaultLoaderCreated());
+    AlbumAssetBundleLoader* made = AlbumAssetBundleLoader::DefaultLoader();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->AssetBundleUrl(), settings.contentSandboxUrl);
+    EXPECT_EQ(Tivolanti::UI::AlbumContentLink::Current(), made);
+    Tivolanti::Application::AppSettings::Reset();
 }
 
 }  // namespace
