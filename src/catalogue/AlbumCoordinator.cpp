@@ -145,6 +145,7 @@ void AlbumCoordinator::AddAlbum(Album* album) {
     }
     album->sceneObject().SetParent(albumsRoot.Get());
     albums->SetNeedsRefresh();
+    AlbumAdded.Invoke(this, album);
 }
 
 }  // namespace Tivolanti::Drawings

@@ -10,6 +10,28 @@ using Tivolanti::Drawings::AlbumCoordinator;
 
 namespace Tivolanti::UI {
 
+void AlbumSelectionController::Start() {
+    SetupAlbumEntries();
+    if (AlbumCoordinator* coordinator = AlbumCoordinator::SharedAlbumCoordinator()) {
+        coordinator->AlbumAdded.Add(this, &AlbumSelectionController::CoordinatorAlbumAdded);
+        listening = true;
+    }
+}
+
+void AlbumSelectionController::OnDestroy() {
+    if (listening && AlbumCoordinator::IsSharedAlbumCoordinatorCreated())
+        if (AlbumCoordinator* coordinator = AlbumCoordinator::SharedAlbumCoordinator())
+            coordinator->AlbumAdded.Remove(this, &AlbumSelectionController::CoordinatorAlbumAdded);
+    listening = false;
+}
+
+void AlbumSelectionController::CoordinatorAlbumAdded(AlbumCoordinator*, Drawings::Album* album) {
+    AlbumSelectionRoot* r = Root();
+    if (!r || !album) return;
+    if (r->GetAlbumEntry(album)) return;
+    SetupAlbumEntry(album, r->AlbumEntriesContainer());
+}
+
 void AlbumSelectionController::SetupAlbumEntries() {
     AlbumSelectionRoot* r = Root();
     SceneObject* container = r ? r->AlbumEntriesContainer() : nullptr;

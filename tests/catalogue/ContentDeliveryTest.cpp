@@ -13,6 +13,7 @@
 #include "bundles/BundleTestSupport.h"
 #include "catalogue/AlbumAssetBundleLoader.h"
 #include "catalogue/AlbumCoordinator.h"
+#include "catalogue/AlbumSelectionRoot.h"
 #include "catalogue/AssetBundleCollection.h"
 #include "catalogue/DrawingTextureCache.h"
 #include "foundation/AppSettings.h"
@@ -21,6 +22,7 @@
 #include "platform/bundles/BundleHash.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "scenes/SelectionScenes.h"
 #include "shell/AppController.h"
 #include "support/EngineFixture.h"
 
@@ -393,6 +395,27 @@ TEST_F(ContentDeliveryTest, TheSandboxSwitchPicksTheTestServersTemplate) {
     EXPECT_EQ(made->AssetBundleUrl(), settings.contentSandboxUrl);
     EXPECT_EQ(Tivolanti::UI::AlbumContentLink::Current(), made);
     Tivolanti::Application::AppSettings::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContentDeliveryTest, AnAlbumThatArrivesWhileTheStripIsShownJoinsIt) {
+    Tivolanti::Scenes::RegisterAlbumSelectionScene();
+    SceneManager::LoadScene(Tivolanti::Scenes::AlbumSelectionSceneName);
+    StepFrames(10);
+    auto* strip = SceneObject::FindObjectOfType<Tivolanti::UI::AlbumSelectionRoot>();
+    ASSERT_NE(strip, nullptr);
+    const size_t before = strip->AlbumEntries().Components().size();
+    Publish("a");
+    ServeCollection({"a.bundle"});
+    loader = &MakeLoader();
+    FetchAndLoad(*loader);
+    StepFrames(3);
+    ASSERT_NE(AlbumOf("a"), nullptr);
+    EXPECT_EQ(strip->AlbumEntries().Components().size(), before + 1);
+    EXPECT_NE(strip->GetAlbumEntry(AlbumOf("a")), nullptr);
 }
 
 }  // namespace
