@@ -103,27 +103,30 @@ strip_to_sport() {
 # ---- 1: first run, server up ---------------------------------------------------
 serve 1
 {
-    echo "at 30 tap 1220 45"                 # skip the intro
-    echo "at 150 tap 500 505"                # the download question: yes
-    echo "at 200 tap 490 503"                # the privacy question: agree
-    echo "at 260 tap 178 355"                # Colour: the strip of albums
-    echo "at 330 screenshot $work/shots/1-strip.png"
-    strip_to_sport 340                       # opens Sport and Games at 550
-    echo "at 660 screenshot $work/shots/1-sport.png"
-    echo "at 670 tap 640 305"                # the football
-    echo "at 790 tap 380 390"                # peel a patch
-    echo "at 810 tap 1145 150"               # red sand
-    echo "at 820 drag 300 330 450 420 20"
-    echo "at 860 screenshot $work/shots/1-painted.png"
-    echo "at 870 tap 57 57"                  # home: the painting is saved
-    echo "at 930 tap 178 355"                # the strip, centred on Sport and Games
-    echo "at 1010 tap 640 440"
-    echo "at 1120 screenshot $work/shots/1-saved.png"
-    echo "at 1130 tap 792 192"               # the painting's delete button
-    echo "at 1160 tap 500 505"               # yes
-    echo "at 1230 screenshot $work/shots/1-deleted.png"
+    # A tap anywhere skips the intro; this spot is empty sand on the menu and
+    # the dimmed backdrop of a question, so repeating it is harmless (a window
+    # may show the intro later than a headless run does).
+    for f in 30 60 90 120 150 180 210 240; do echo "at $f tap 640 680"; done
+    echo "at 300 tap 495 504"                # the top question: yes (download) / agree (privacy)
+    echo "at 360 tap 495 504"                # the other one
+    echo "at 420 tap 178 355"                # Colour: the strip of albums
+    echo "at 490 screenshot $work/shots/1-strip.png"
+    strip_to_sport 500                       # opens Sport and Games at 710
+    echo "at 820 screenshot $work/shots/1-sport.png"
+    echo "at 830 tap 640 305"                # the football
+    echo "at 950 tap 380 390"                # peel a patch
+    echo "at 970 tap 1145 150"               # red sand
+    echo "at 980 drag 300 330 450 420 20"
+    echo "at 1020 screenshot $work/shots/1-painted.png"
+    echo "at 1030 tap 57 57"                 # home: the painting is saved
+    echo "at 1090 tap 178 355"               # the strip, centred on Sport and Games
+    echo "at 1170 tap 640 440"
+    echo "at 1280 screenshot $work/shots/1-saved.png"
+    echo "at 1290 tap 770 192"               # the painting's delete button
+    echo "at 1320 tap 500 505"               # yes
+    echo "at 1390 screenshot $work/shots/1-deleted.png"
 } > "$work/run1.txt"
-run run1 1235
+run run1 1395
 stop_server
 
 grep -q "asking whether to download new albums" "$work/run1.err" || fail "run 1: no download question"
@@ -144,9 +147,7 @@ done
 
 # ---- 2: the server stopped -----------------------------------------------------
 {
-    echo "at 30 tap 1220 45"                 # (a returning user has no intro: the menu)
-    echo "at 33 tap 1220 45"                 # the menu closed again
-    echo "at 120 tap 178 355"                # Colour
+    echo "at 120 tap 178 355"                # Colour (a returning user has no intro)
     echo "at 190 screenshot $work/shots/2-strip.png"
     strip_to_sport 200
     echo "at 510 screenshot $work/shots/2-sport.png"
