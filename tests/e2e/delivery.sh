@@ -118,15 +118,13 @@ serve 1
     echo "at 970 tap 1145 150"               # red sand
     echo "at 980 drag 300 330 450 420 20"
     echo "at 1020 screenshot $work/shots/1-painted.png"
-    echo "at 1030 tap 57 57"                 # home: the painting is saved
-    echo "at 1090 tap 178 355"               # the strip, centred on Sport and Games
-    echo "at 1170 tap 640 440"
-    echo "at 1280 screenshot $work/shots/1-saved.png"
-    echo "at 1290 tap 770 192"               # the painting's delete button
-    echo "at 1320 tap 500 505"               # yes
-    echo "at 1390 screenshot $work/shots/1-deleted.png"
+    echo "at 1030 tap 65 60"                 # back: the painting is saved, the drawings again
+    echo "at 1140 screenshot $work/shots/1-saved.png"
+    echo "at 1150 tap 770 192"               # the painting's delete button
+    echo "at 1180 tap 500 505"               # yes
+    echo "at 1250 screenshot $work/shots/1-deleted.png"
 } > "$work/run1.txt"
-run run1 1395
+run run1 1255
 stop_server
 
 grep -q "asking whether to download new albums" "$work/run1.err" || fail "run 1: no download question"
