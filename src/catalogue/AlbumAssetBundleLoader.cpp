@@ -263,27 +263,48 @@ void AlbumAssetBundleLoader::BundleLoaded(const AssetBundleConfig& config, bool 
     WriteSavedCollection();
 }
 
-void AlbumAssetBundleLoader::WriteSavedCollection() {
+std::string AlbumAssetBundleLoader::KeptCollectionText(const KeptCollection& kept) {
     nlohmann::json hashes = nlohmann::json::object();
-    for (const auto& [url, hex] : savedHashes_) hashes[url] = hex;
-    const nlohmann::json state = {{"format", 1}, {"source", savedBase_}, {"document", savedDocument_}, {"hashes", hashes}};
-    if (!File::CreateDirectory(Paths::CachePath()) || !File::WriteAllText(SavedCollectionPath(), state.dump()))
+    for (const auto& [url, hex] : kept.hashes) hashes[url] = hex;
+    const nlohmann::json state = {{"format", 1}, {"source", kept.source}, {"document", kept.document}, {"hashes", hashes}};
+    return state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<AlbumAssetBundleLoader::KeptCollection> AlbumAssetBundleLoader::ParseKeptCollection(std::string_view text) {
+    if (text.size() > MaxSavedCollectionBytes) return std::nullopt;
+    const auto state = nlohmann::json::parse(text, nullptr, false);
+    if (!state.is_object()) return std::nullopt;
+    const auto format = state.find("format"), source = state.find("source"), document = state.find("document"),
+               hashes = state.find("hashes");
+    if (format == state.end() || !format->is_number_integer() || *format != 1 || source == state.end() ||
+        !source->is_string() || document == state.end() || !document->is_string() || hashes == state.end() ||
+        !hashes->is_object())
+        return std::nullopt;
+    KeptCollection kept;
+    kept.source = source->get<std::string>();
+    kept.document = document->get<std::string>();
+    if (!ParseCollection(kept.document)) return std::nullopt;
+    for (const auto& [url, hex] : hashes->items())
+        if (hex.is_string() && BundleHash::FromHex(hex.get<std::string>())) kept.hashes[url] = hex.get<std::string>();
+    return kept;
+}
+
+void AlbumAssetBundleLoader::WriteSavedCollection() {
+    const std::string text = KeptCollectionText({savedBase_, savedDocument_, savedHashes_});
+    if (!File::CreateDirectory(Paths::CachePath()) || !File::WriteAllText(SavedCollectionPath(), text))
         LogWarning("[Content] the collection cannot be kept for runs without a connection");
 }
 
-std::optional<Platform::Collection> AlbumAssetBundleLoader::SavedCollection(const std::string& base, std::string& text,
+std::optional<Collection> AlbumAssetBundleLoader::SavedCollection(const std::string& base, std::string& text,
                                                                   std::unordered_map<std::string, BundleHash>& hashes) {
     if (!savedLoaded_) {
         savedLoaded_ = true;
         const std::string path = SavedCollectionPath();
         auto raw = File::Exists(path) ? File::ReadAllText(path, MaxSavedCollectionBytes) : std::nullopt;
-        auto state = raw ? nlohmann::json::parse(*raw, nullptr, false) : nlohmann::json();
-        if (state.is_object() && state.value("format", 0) == 1 && state["source"].is_string() &&
-            state["document"].is_string() && state["hashes"].is_object()) {
-            savedBase_ = state["source"].get<std::string>();
-            savedDocument_ = state["document"].get<std::string>();
-            for (const auto& [url, hex] : state["hashes"].items())
-                if (hex.is_string() && BundleHash::FromHex(hex.get<std::string>())) savedHashes_[url] = hex.get<std::string>();
+        if (auto kept = raw ? ParseKeptCollection(*raw) : std::nullopt) {
+            savedBase_ = kept->source;
+            savedDocument_ = kept->document;
+            savedHashes_ = kept->hashes;
         } else if (raw) {
             LogWarning("[Content] " + path + " is not a kept collection; ignored");
         }

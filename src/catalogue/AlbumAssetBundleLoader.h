@@ -70,6 +70,18 @@ public:
     // Called by the collection after each bundle: remembers a cached one for runs without a connection.
     void BundleLoaded(const AssetBundleConfig& config, bool cached);
 
+    // The kept copy of the last good fetch (read back from the cache folder,
+    // so as untrusted as anything from outside).
+    struct KeptCollection {
+        std::string source;    // the collection's address
+        std::string document;  // its text, a collection document
+        std::unordered_map<std::string, std::string> hashes;  // bundle address -> verified hash (hex)
+    };
+    static std::string KeptCollectionText(const KeptCollection& kept);
+    // None for text that is not such a copy, or whose document is not a collection;
+    // hashes that are not valid are left out.
+    static std::optional<KeptCollection> ParseKeptCollection(std::string_view text);
+
     // "?t=" (or "&t=") and the seconds since start, past HTTP caches.
     static std::string WithTime(const std::string& url);
     static std::string ManifestUrl(const std::string& bundleUrl);
