@@ -18,14 +18,13 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <thread>
-
-#include <algorithm>
-#include <chrono>
-#include <deque>
 
 #include "platform/bundles/BundleCache.h"
 #include "platform/graphics/Texture2D.h"

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)quiet;
-    auto kept = AlbumAssetBundleLoader::ParseKeptCollection(std::string_view(reinterpret_cast<const char*>(data), size));
+    auto kept =
+        AlbumAssetBundleLoader::ParseKeptCollection(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!kept) return 0;
     if (!Platform::ParseCollection(kept->document)) std::abort();
     for (const auto& [url, hex] : kept->hashes)

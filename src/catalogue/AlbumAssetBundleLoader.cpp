@@ -1,7 +1,6 @@
 #include "catalogue/AlbumAssetBundleLoader.h"
 
 #include <charconv>
-
 #include <nlohmann/json.hpp>
 
 #include "catalogue/AlbumCoordinator.h"
@@ -70,7 +69,8 @@ bool AlbumAssetBundleLoader::DefaultLoaderCreated() { return static_cast<bool>(d
 void AlbumAssetBundleLoader::Awake() {
     if (!defaultLoader) defaultLoader = this;
     if (!sceneObject().Parent()) DontDestroyOnLoad(sceneObject());
-    if (auto* coordinator = AlbumCoordinator::SharedAlbumCoordinator()) coordinator->RegisterToAlbumCreationNotifications();
+    if (auto* coordinator = AlbumCoordinator::SharedAlbumCoordinator())
+        coordinator->RegisterToAlbumCreationNotifications();
     if (auto* textures = DrawingTextureCache::SharedCache()) {
         Ref<AlbumAssetBundleLoader> self(this);
         textures->bundleTextureLookup = [self](const std::string& name, Texture2D*& texture) {
@@ -216,11 +216,13 @@ Routine AlbumAssetBundleLoader::LoadCollectionManifests(Ref<AssetBundleCollectio
         if (auto hash = ParseManifestHash(text))
             config->SetHash(*hash, true);
         else
-            LogWarning("[Content] " + ManifestUrl(config->Url()) + ": no valid \"Hash: \" line (the bundle is not cached)");
+            LogWarning("[Content] " + ManifestUrl(config->Url()) +
+                       ": no valid \"Hash: \" line (the bundle is not cached)");
     }
 }
 
-void AlbumAssetBundleLoader::IndexBundleTextures(const std::shared_ptr<AssetBundleConfig>& config, const Bundle& bundle) {
+void AlbumAssetBundleLoader::IndexBundleTextures(const std::shared_ptr<AssetBundleConfig>& config,
+                                                 const Bundle& bundle) {
     for (const auto& texture : bundle.Textures()) textureIndex_[texture.name] = config;
 }
 
@@ -266,11 +268,13 @@ void AlbumAssetBundleLoader::BundleLoaded(const AssetBundleConfig& config, bool 
 std::string AlbumAssetBundleLoader::KeptCollectionText(const KeptCollection& kept) {
     nlohmann::json hashes = nlohmann::json::object();
     for (const auto& [url, hex] : kept.hashes) hashes[url] = hex;
-    const nlohmann::json state = {{"format", 1}, {"source", kept.source}, {"document", kept.document}, {"hashes", hashes}};
+    const nlohmann::json state = {
+        {"format", 1}, {"source", kept.source}, {"document", kept.document}, {"hashes", hashes}};
     return state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::optional<AlbumAssetBundleLoader::KeptCollection> AlbumAssetBundleLoader::ParseKeptCollection(std::string_view text) {
+std::optional<AlbumAssetBundleLoader::KeptCollection> AlbumAssetBundleLoader::ParseKeptCollection(
+    std::string_view text) {
     if (text.size() > MaxSavedCollectionBytes) return std::nullopt;
     const auto state = nlohmann::json::parse(text, nullptr, false);
     if (!state.is_object()) return std::nullopt;

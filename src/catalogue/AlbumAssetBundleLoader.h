@@ -73,8 +73,8 @@ public:
     // The kept copy of the last good fetch (read back from the cache folder,
     // so as untrusted as anything from outside).
     struct KeptCollection {
-        std::string source;    // the collection's address
-        std::string document;  // its text, a collection document
+        std::string source;                                   // the collection's address
+        std::string document;                                 // its text, a collection document
         std::unordered_map<std::string, std::string> hashes;  // bundle address -> verified hash (hex)
     };
     static std::string KeptCollectionText(const KeptCollection& kept);

@@ -1,6 +1,6 @@
 #pragma once
-#include "catalogue/AlbumEntryComponent.h"
 #include "catalogue/AlbumCoordinator.h"
+#include "catalogue/AlbumEntryComponent.h"
 #include "catalogue/AlbumSelectionRoot.h"
 #include "shell/CanvasRootController.h"
 

@@ -142,7 +142,8 @@ void AssetBundleCollection::LoadingFinished() {
     if (auto* l = loader.Get()) l->SetLoadingAlbumAssetBundle(false);
     // Saved paintings of drawings that just arrived show in the child's album.
     if (AlbumCoordinator::IsSharedAlbumCoordinatorCreated())
-        if (Album* user = AlbumCoordinator::SharedAlbumCoordinator()->UserDrawingsAlbum()) user->Invoke("ReloadDrawings", 0.5f);
+        if (Album* user = AlbumCoordinator::SharedAlbumCoordinator()->UserDrawingsAlbum())
+            user->Invoke("ReloadDrawings", 0.5f);
 }
 
 }  // namespace Tivolanti::Drawings

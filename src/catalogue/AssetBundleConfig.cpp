@@ -17,7 +17,8 @@ void AssetBundleConfig::SetHash(const BundleHash& value, bool fromManifest) {
 std::string AssetBundleConfig::Name() const { return BundleNameFromUrl(url).value_or(""); }
 
 std::shared_ptr<Bundle> AssetBundleConfig::AssetBundle(AlbumAssetBundleLoader& loader) {
-    if (!assetBundle && !loadAssetBundleRoutine && !reloadFailed) loader.StartRoutine(LoadAssetBundle(shared_from_this(), &loader.Cache()));
+    if (!assetBundle && !loadAssetBundleRoutine && !reloadFailed)
+        loader.StartRoutine(LoadAssetBundle(shared_from_this(), &loader.Cache()));
     return assetBundle;
 }
 

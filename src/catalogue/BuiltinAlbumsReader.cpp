@@ -95,8 +95,8 @@ Album& BuiltinAlbumsReader::BuildAlbum(const AlbumEntry& entry, Platform::SceneO
     album.SetAgeGroupIndex(entry.ageGroupIndex);
     album.drawingsRoot = &object;
     for (const DrawingEntry& d : entry.drawings) {
-        Platform::SceneObject& child =
-            Platform::SceneObject::Create(ObjectName(d.drawingName.empty() ? d.textureNamePrefix : d.drawingName), &object);
+        Platform::SceneObject& child = Platform::SceneObject::Create(
+            ObjectName(d.drawingName.empty() ? d.textureNamePrefix : d.drawingName), &object);
         Drawing& drawing = child.AddComponent<Drawing>();
         drawing.SetDrawingName(d.drawingName);
         drawing.SetTextureNamePrefix(d.textureNamePrefix);

@@ -160,7 +160,8 @@ bool DrawingTextureCache::StepPendingDecode(PendingDecode& job, std::chrono::ste
         std::string why;
         job.decoder = Platform::ImageDecoder::Start(std::move(*bytes), &why, job.bundle->Limits().maxPicturePixels);
         if (!job.decoder) {
-            Platform::LogError("Bundle '" + job.bundle->Name() + "': texture '" + job.name + "' does not decode: " + why);
+            Platform::LogError("Bundle '" + job.bundle->Name() + "': texture '" + job.name +
+                               "' does not decode: " + why);
             return true;
         }
     }
@@ -187,8 +188,8 @@ Platform::Routine DrawingTextureCache::DecodeBundleTextures() {
     using Clock = std::chrono::steady_clock;
     while (!pendingDecodes.empty()) {
         const auto start = Clock::now();
-        const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
-                                          std::chrono::duration<double>(decodeBudgetSeconds));
+        const auto deadline =
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(decodeBudgetSeconds));
         // At least one step a frame, so that a tiny budget still gets there.
         do {
             if (StepPendingDecode(pendingDecodes.front(), deadline)) pendingDecodes.pop_front();

@@ -42,7 +42,8 @@ std::string PngOf(int w, int h, uint8_t shade) {
 
 // An album bundle as the packer makes it: one album template, four pictures a drawing.
 Bytes AlbumBundle(const std::string& id, int drawings, int version = 1, int rows = 24) {
-    nlohmann::json album = {{"id", id}, {"albumName", "Album%20" + id}, {"ageGroupIndex", 1}, {"drawings", nlohmann::json::array()}};
+    nlohmann::json album = {
+        {"id", id}, {"albumName", "Album%20" + id}, {"ageGroupIndex", 1}, {"drawings", nlohmann::json::array()}};
     nlohmann::json textures = nlohmann::json::array();
     std::vector<std::pair<std::string, std::string>> files;
     for (int d = 0; d < drawings; ++d) {
@@ -54,14 +55,19 @@ Bytes AlbumBundle(const std::string& id, int drawings, int version = 1, int rows
             files.emplace_back(file, PngOf(16, rows, uint8_t(40 * d + version)));
         }
     }
-    nlohmann::json index = {{"format", 1}, {"name", id}, {"version", version},
-                            {"templates", {{{"name", id}, {"album", album}}}}, {"textures", textures}};
+    nlohmann::json index = {{"format", 1},
+                            {"name", id},
+                            {"version", version},
+                            {"templates", {{{"name", id}, {"album", album}}}},
+                            {"textures", textures}};
     files.insert(files.begin(), {"index.json", index.dump()});
     return BundleTestSupport::MakeZip(files);
 }
 
 std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
-std::string Manifest(const Bytes& bundle) { return "ManifestFileVersion: 1\nHash: " + BundleHash::Of(bundle).ToHex() + "\n"; }
+std::string Manifest(const Bytes& bundle) {
+    return "ManifestFileVersion: 1\nHash: " + BundleHash::Of(bundle).ToHex() + "\n";
+}
 
 class ContentDeliveryTest : public TestSupport::EngineTest {
 protected:
@@ -177,11 +183,8 @@ TEST_F(ContentDeliveryTest, AFailedBundleIsLoggedOnceTheOthersArriveNothingUnver
         {"500", server.Url("/500"), [] {}},
         {"a stalled answer", server.Url("/stall"), [] {}},
         {"a cut body", server.Url("/truncate"), [] {}},
-        {"a hash that does not match",
-         "bad.bundle",
-         [&] { Publish("bad", good, Manifest(AlbumBundle("bad", 1, 7))); }},
-        {"a damaged archive",
-         "bad.bundle",
+        {"a hash that does not match", "bad.bundle", [&] { Publish("bad", good, Manifest(AlbumBundle("bad", 1, 7))); }},
+        {"a damaged archive", "bad.bundle",
          [&] {
              Bytes broken = good;
              broken.resize(broken.size() / 2);  // no central directory

@@ -79,8 +79,8 @@ public:
 
     // From the cache only, never the network: completes at once, with the
     // bundle or with an error (not cached, damaged, no valid name and hash).
-    static std::shared_ptr<BundleRequest> FromCache(BundleCache& cache, const std::string& url,
-                                                    const BundleHash& hash, const BundleLimits& bundleLimits = {});
+    static std::shared_ptr<BundleRequest> FromCache(BundleCache& cache, const std::string& url, const BundleHash& hash,
+                                                    const BundleLimits& bundleLimits = {});
 
 private:
     void Finish(std::shared_ptr<Bundle> bundle, std::string error);

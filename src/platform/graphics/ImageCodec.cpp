@@ -446,7 +446,6 @@ std::vector<uint8_t> EncodeJpeg(const Image& image, int quality) {
     return out;
 }
 
-
 // ---- decoding a few rows at a time -------------------------------------------------
 
 struct ImageDecoder::State {
@@ -478,8 +477,8 @@ std::unique_ptr<ImageDecoder> ImageDecoder::Start(std::vector<uint8_t> bytes, st
             s.ctx.reset();
             s.whole = true;
         } else if (s.ctx) {
-            const int err = spng_decode_image(s.ctx.get(), nullptr, 0, SPNG_FMT_RGBA8,
-                                              SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+            const int err =
+                spng_decode_image(s.ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
             if (err) {
                 why = "PNG: cannot decode: " + SpngError(err);
                 s.ctx.reset();
@@ -518,7 +517,8 @@ bool ImageDecoder::Step(std::chrono::steady_clock::time_point deadline) {
     while (s.row < s.image.height) {
         for (int n = 0; n < RowsPerCheck && s.row < s.image.height; ++n) {
             s.image.pixels.resize(size_t(s.row + 1) * s.image.width);
-            const int err = spng_decode_row(s.ctx.get(), s.image.pixels.data() + size_t(s.row) * s.image.width, rowBytes);
+            const int err =
+                spng_decode_row(s.ctx.get(), s.image.pixels.data() + size_t(s.row) * s.image.width, rowBytes);
             ++s.row;
             if (err == SPNG_EOI) {
                 s.row = s.image.height;
@@ -542,7 +542,9 @@ bool ImageDecoder::Step(std::chrono::steady_clock::time_point deadline) {
 bool ImageDecoder::Done() const { return state_->finished; }
 bool ImageDecoder::Failed() const { return state_->finished && !state_->error.empty(); }
 const std::string& ImageDecoder::Error() const { return state_->error; }
-int ImageDecoder::RowsDecoded() const { return state_->whole ? (state_->finished ? state_->image.height : 0) : state_->row; }
+int ImageDecoder::RowsDecoded() const {
+    return state_->whole ? (state_->finished ? state_->image.height : 0) : state_->row;
+}
 
 std::optional<Image> ImageDecoder::Take() {
     if (!state_->finished || !state_->error.empty()) return std::nullopt;
