@@ -128,6 +128,9 @@ run run1 1255
 stop_server
 
 grep -q "asking whether to download new albums" "$work/run1.err" || fail "run 1: no download question"
+# Documents past HTTP caches; bundles with a hash fetched as they are named (their hash decides).
+grep -q "GET /collection.json?t=[0-9.]* " "$work/http1.log" || fail "run 1: the collection without its time query"
+grep -q "GET /party.bundle.manifest?t=[0-9.]* " "$work/http1.log" || fail "run 1: a manifest without its time query"
 for b in party garden sport music; do
     grep -q "GET /$b.bundle " "$work/http1.log" || fail "run 1: $b.bundle was not downloaded"
     [ "$(ls "$work/cache/bundles/$b.bundle" | wc -l)" -eq 1 ] || fail "run 1: $b.bundle is not cached once"
