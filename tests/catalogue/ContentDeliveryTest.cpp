@@ -41,9 +41,9 @@ std::string PngOf(int w, int h, uint8_t shade) {
 }
 
 // An album bundle as the packer makes it: one album template, four pictures a drawing.
-Bytes AlbumBundle(const std::string& id, int drawings, int version = 1, int rows = 24) {
+Bytes AlbumBundle(const std::string& id, int drawings, int version = 1, int rows = 24, int ageGroup = 1) {
     nlohmann::json album = {
-        {"id", id}, {"albumName", "Album%20" + id}, {"ageGroupIndex", 1}, {"drawings", nlohmann::json::array()}};
+        {"id", id}, {"albumName", "Album%20" + id}, {"ageGroupIndex", ageGroup}, {"drawings", nlohmann::json::array()}};
     nlohmann::json textures = nlohmann::json::array();
     std::vector<std::pair<std::string, std::string>> files;
     for (int d = 0; d < drawings; ++d) {
@@ -418,7 +418,20 @@ TEST_F(ContentDeliveryTest, AnAlbumThatArrivesWhileTheStripIsShownJoinsIt) {
     StepFrames(3);
     ASSERT_NE(AlbumOf("a"), nullptr);
     EXPECT_EQ(strip->AlbumEntries().Components().size(), before + 1);
-    EXPECT_NE(strip->GetAlbumEntry(AlbumOf("a")), nullptr);
+    ASSERT_NE(strip->GetAlbumEntry(AlbumOf("a")), nullptr);
+
+    // A younger album arriving later goes before it, in the catalogue and on the strip.
+    Publish("z", AlbumBundle("z", 1, 1, 24, 0));
+    ServeCollection({"a.bundle", "z.bundle"});
+    FetchAndLoad(*loader, true, true);
+    StepFrames(3);
+    ASSERT_NE(AlbumOf("z"), nullptr);
+    auto albums = AlbumCoordinator::SharedAlbumCoordinator()->Albums();
+    auto at = [&](Album* album) { return std::find(albums.begin(), albums.end(), album) - albums.begin(); };
+    EXPECT_LT(at(AlbumOf("z")), at(AlbumOf("a")));
+    ASSERT_NE(strip->GetAlbumEntry(AlbumOf("z")), nullptr);
+    EXPECT_LT(strip->GetAlbumEntry(AlbumOf("z"))->sceneObject().SiblingIndex(),
+              strip->GetAlbumEntry(AlbumOf("a"))->sceneObject().SiblingIndex());
 }
 
 }  // namespace
