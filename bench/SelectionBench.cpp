@@ -34,6 +34,7 @@
 #include "platform/storage/File.h"
 #include "platform/storage/Paths.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/ui/ScaledCopies.h"
 #include "projects/ProjectCoordinator.h"
 #include "scenes/DrawingSceneParts.h"
 #include "scenes/SelectionScenes.h"
@@ -110,6 +111,7 @@ void BM_SwipeDrawingPages100(benchmark::State& state) {
     Renderer::SetFullRedraw(wholeFrames);
     int phase = 0;
     BenchSupport::FrameTimes times;
+    const auto copiesBefore = Platform::UI::ScaledCopies::CurrentStats();
     Vector2 pointer{1000, 400};
     for (auto _ : state) {
         // Swipe one page to the left, let it settle, then back; the pointer moves 26 px a frame.
@@ -122,6 +124,9 @@ void BM_SwipeDrawingPages100(benchmark::State& state) {
         times.Add(session.Frame());
     }
     times.Report(state);
+    const auto copies = Platform::UI::ScaledCopies::CurrentStats();
+    state.counters["copied_draws"] = double(copies.drawsFromCopies - copiesBefore.drawsFromCopies) / double(phase);
+    state.counters["copy_kpx"] = double(copies.keptPixels) / 1000.0;
     RenderThreads::SetCount(0);
 }
 BENCHMARK(BM_SwipeDrawingPages100)
