@@ -26,6 +26,7 @@
 #include "catalogue/ProjectPreviewCache.h"
 #include "foundation/PrefsSerializer.h"
 #include "platform/Engine.h"
+#include "platform/core/ThreadPool.h"
 #include "platform/graphics/RenderThreads.h"
 #include "platform/graphics/Renderer.h"
 #include "platform/input/InputSystem.h"
@@ -103,7 +104,8 @@ void MakeAlbum(int count) {
 
 void BM_SwipeDrawingPages100(benchmark::State& state) {
     const bool wholeFrames = state.range(0) != 0;
-    RenderThreads::SetCount(int(state.range(1)));  // 0: one per hardware thread
+    // 0: the default; -1: one per hardware thread.
+    RenderThreads::SetCount(state.range(1) < 0 ? ThreadPool::HardwareThreads() : int(state.range(1)));
     Session session;
     MakeAlbum(100);
     session.OpenPages();
@@ -127,11 +129,12 @@ void BM_SwipeDrawingPages100(benchmark::State& state) {
     const auto copies = Platform::UI::ScaledCopies::CurrentStats();
     state.counters["copied_draws"] = double(copies.drawsFromCopies - copiesBefore.drawsFromCopies) / double(phase);
     state.counters["copy_kpx"] = double(copies.keptPixels) / 1000.0;
+    state.counters["threads_used"] = RenderThreads::Count();
     RenderThreads::SetCount(0);
 }
 BENCHMARK(BM_SwipeDrawingPages100)
     ->ArgNames({"whole_frames", "threads"})
-    ->ArgsProduct({{0, 1}, {1, 4, 0}})
+    ->ArgsProduct({{0, 1}, {1, 2, 4, 0, -1}})
     ->Iterations(960)->Unit(benchmark::kMillisecond);
 
 // Twenty saved paintings of content drawings, each with a full-size preview.

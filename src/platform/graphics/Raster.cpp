@@ -503,14 +503,15 @@ bool UniformSource(const RasterImage& img, const SourceRange& r, int64_t pixels,
 }
 
 // The next two checks pay where a sliced panel's edges are stretched along
-// them. They are tried where the source is at most a quarter of the drawn
-// pixels and stop at the first texel that differs.
+// them. They are tried where the source has at most as many texels as the
+// draw has pixels (a texel compared costs far less than a pixel filtered and
+// blended) and stop at the first texel that differs.
 //
 // Each row read has one colour (a top or bottom edge stretched sideways):
 // then every drawn pixel of a row is the vertical blend of its two rows'
 // colours, since a texel filtered with itself is that texel.
 bool RowsOfOneColour(const RasterImage& img, const SourceRange& r, int64_t pixels) {
-    if (r.Texels() * 4 > pixels) return false;
+    if (r.Texels() > pixels) return false;
     for (int y = r.r0; y <= r.r1; ++y)
         if (!RowOfOneColour(img, y, r.c0, r.c1)) return false;
     return true;
@@ -518,7 +519,7 @@ bool RowsOfOneColour(const RasterImage& img, const SourceRange& r, int64_t pixel
 // Every row read is the same (a left or right edge stretched up or down):
 // then every drawn row is the same too, whatever rows and weights it has.
 bool RowsAlike(const RasterImage& img, const SourceRange& r, int64_t pixels) {
-    if (r.Texels() * 4 > pixels) return false;
+    if (r.Texels() > pixels) return false;
     const size_t bytes = static_cast<size_t>(r.c1 - r.c0 + 1) * sizeof(Color32);
     for (int y = r.r0 + 1; y <= r.r1; ++y)
         if (std::memcmp(img.Row(y) + r.c0, img.Row(r.r0) + r.c0, bytes) != 0) return false;

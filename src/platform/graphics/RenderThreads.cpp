@@ -24,7 +24,7 @@ std::atomic<uint64_t> parallelDraws{0};
 
 int Resolve(int threads) {
     static const int hardware = ThreadPool::HardwareThreads();
-    if (threads <= 0) threads = hardware;
+    if (threads <= 0) threads = std::min(hardware, DefaultThreads);
     return std::clamp(threads, 1, MaxThreads);
 }
 
@@ -51,6 +51,11 @@ int Count() { return Resolve(requested); }
 
 uint64_t ParallelDraws() { return parallelDraws.load(std::memory_order_relaxed); }
 
+int SleepingWorkers() {
+    std::lock_guard<std::mutex> lock(poolMutex);
+    return pool ? pool->Sleeping() : 0;
+}
+
 void Detail::ForRows(int yBegin, int yEnd, int64_t pixels, void* object, BandCall call) {
     ThreadPool* p = Pool();
     const int rows = yEnd - yBegin;
@@ -60,12 +65,25 @@ void Detail::ForRows(int yBegin, int yEnd, int64_t pixels, void* object, BandCal
         call(object, yBegin, yEnd);
         return;
     }
+    // Workers that slept since the last large draw take tens of microseconds
+    // to wake on a busy machine, longer than a medium draw lasts: they are
+    // woken only for draws worth that, and medium draws go to the workers
+    // still awake (or stay on this thread).
+    const int awake = p->Threads() - 1 - p->Sleeping();
+    const int wake = pixels >= WakePixels ? bands - 1 : 0;
+    if (awake <= 0 && wake == 0) {
+        call(object, yBegin, yEnd);
+        return;
+    }
     parallelDraws.fetch_add(1, std::memory_order_relaxed);
-    p->ParallelFor(bands, [&](int i) {
-        const int y0 = yBegin + static_cast<int>(int64_t{rows} * i / bands);
-        const int y1 = yBegin + static_cast<int>(int64_t{rows} * (i + 1) / bands);
-        call(object, y0, y1);
-    });
+    p->ParallelFor(
+        bands,
+        [&](int i) {
+            const int y0 = yBegin + static_cast<int>(int64_t{rows} * i / bands);
+            const int y1 = yBegin + static_cast<int>(int64_t{rows} * (i + 1) / bands);
+            call(object, y0, y1);
+        },
+        wake);
 }
 
 }  // namespace Platform::RenderThreads

@@ -12,19 +12,31 @@
 namespace Platform::RenderThreads {
 
 inline constexpr int MaxThreads = 64;
+// The default: one per hardware thread, but no more than this. The draws
+// of a frame are memory-bound blends that gain little past a few threads,
+// while every extra thread is one more that the system can preempt in the
+// middle of a band, holding up the frame, on a machine busy with other work.
+inline constexpr int DefaultThreads = 4;
 
-// Threads to use, the calling thread included; 0 means one per hardware
-// thread (so one on a single-core machine). Values are clamped to
-// 1..MaxThreads. Call between frames, from the thread that draws.
+// Threads to use, the calling thread included; 0 means the default (one per
+// hardware thread up to DefaultThreads, so one on a single-core machine).
+// Values are clamped to 1..MaxThreads. Call between frames, from the thread
+// that draws.
 void SetCount(int threads);
 // The number in use.
 int Count();
 
 // Draws that went to more than one thread since the start (for tests).
 uint64_t ParallelDraws();
+// Workers asleep now (for tests).
+int SleepingWorkers();
 
 // Below this many pixels a draw runs on the calling thread.
 inline constexpr int64_t MinParallelPixels = 32 * 1024;
+// Workers sleep once no draw came for a while; only draws of at least this
+// many pixels wake them (waking takes longer than a smaller draw lasts).
+// Smaller ones are shared with the workers still awake, if any.
+inline constexpr int64_t WakePixels = 256 * 1024;
 
 namespace Detail {
 using BandCall = void (*)(void*, int, int);
