@@ -65,16 +65,10 @@ void Detail::ForRows(int yBegin, int yEnd, int64_t pixels, void* object, BandCal
         call(object, yBegin, yEnd);
         return;
     }
-    // Workers that slept since the last large draw take tens of microseconds
-    // to wake on a busy machine, longer than a medium draw lasts: they are
-    // woken only for draws worth that, and medium draws go to the workers
-    // still awake (or stay on this thread).
-    const int awake = p->Threads() - 1 - p->Sleeping();
-    const int wake = pixels >= WakePixels ? bands - 1 : 0;
-    if (awake <= 0 && wake == 0) {
-        call(object, yBegin, yEnd);
-        return;
-    }
+    // Only draws of MinParallelPixels or more get here (see the header for
+    // why medium ones do not): each wakes as many sleeping workers as it has
+    // bands for, not all of them.
+    const int wake = bands - 1;
     parallelDraws.fetch_add(1, std::memory_order_relaxed);
     p->ParallelFor(
         bands,

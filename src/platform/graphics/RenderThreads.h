@@ -31,12 +31,15 @@ uint64_t ParallelDraws();
 // Workers asleep now (for tests).
 int SleepingWorkers();
 
-// Below this many pixels a draw runs on the calling thread.
-inline constexpr int64_t MinParallelPixels = 32 * 1024;
-// Workers sleep once no draw came for a while; only draws of at least this
-// many pixels wake them (waking takes longer than a smaller draw lasts).
-// Smaller ones are shared with the workers still awake, if any.
-inline constexpr int64_t WakePixels = 256 * 1024;
+// Below this many pixels a draw runs on the calling thread: widgets,
+// glyphs, particles and the medium draws of an incremental frame (each
+// clipped to a damage rectangle, tens of microseconds). Such a draw ends
+// before a sleeping worker could wake on a busy machine, its rows are
+// usually still in this core's cache from the draws before it over the same
+// rectangle, and a worker preempted while holding one of its bands would hold
+// up the frame for a time slice. Larger draws wake as many sleeping workers
+// as they have bands for.
+inline constexpr int64_t MinParallelPixels = 256 * 1024;
 
 namespace Detail {
 using BandCall = void (*)(void*, int, int);

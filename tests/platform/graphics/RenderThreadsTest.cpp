@@ -254,32 +254,24 @@ TEST_F(RasterThreadsTest, EveryDrawMakesTheSameBytesOnOneAndOnManyThreads) {
         }
 }
 
-TEST_F(RasterThreadsTest, SmallDrawsStayOnTheCallingThread) {
-    RenderThreads::SetCount(4);
-    std::vector<Color32> pixels(256 * 256);
-    const RasterTarget t{pixels.data(), 256, 256, 256};
-    const uint64_t before = RenderThreads::ParallelDraws();
-    Raster::Fill(t, Rect(0, 0, 100, 100), Color(0.5f, 0.5f, 0.5f, 0.5f));
-    EXPECT_EQ(RenderThreads::ParallelDraws(), before);
-    Raster::Fill(t, Rect(0, 0, 256, 256), Color(0.5f, 0.5f, 0.5f, 0.5f));
-    EXPECT_EQ(RenderThreads::ParallelDraws(), before + 1);
-}
-
-// Workers asleep are not woken for a draw that ends before they would
-// arrive; a large one wakes them, and medium draws right after it share
-// their rows with the workers it woke.
-TEST_F(RasterThreadsTest, OnlyLargeDrawsWakeSleepingWorkers) {
+// Small and medium draws stay on the calling thread, also right after a
+// large draw left the workers awake; a large draw is split, also when every
+// worker sleeps (it wakes them).
+TEST_F(RasterThreadsTest, OnlyLargeDrawsAreSplit) {
     RenderThreads::SetCount(4);
     std::vector<Color32> pixels(1024 * 512);
     const RasterTarget t{pixels.data(), 1024, 512, 1024};
-    Raster::Fill(t, Rect(0, 0, 1024, 512), Color(0.5f, 0.5f, 0.5f, 0.5f));  // makes the pool
+    const Color grey(0.5f, 0.5f, 0.5f, 0.5f);
+    uint64_t before = RenderThreads::ParallelDraws();
+    Raster::Fill(t, Rect(0, 0, 1024, 512), grey);
+    EXPECT_EQ(RenderThreads::ParallelDraws(), before + 1) << "512 K pixels";
+    before = RenderThreads::ParallelDraws();
+    Raster::Fill(t, Rect(0, 0, 100, 100), grey);
+    Raster::Fill(t, Rect(0, 0, 500, 500), grey);  // just below MinParallelPixels
+    EXPECT_EQ(RenderThreads::ParallelDraws(), before);
     ASSERT_TRUE(AllAsleep([] { return RenderThreads::SleepingWorkers(); }, 3));
-    const uint64_t before = RenderThreads::ParallelDraws();
-    const Rect medium(0, 0, 256, 256);  // 64 K pixels: more than MinParallelPixels, less than WakePixels
-    Raster::Fill(t, medium, Color(0.5f, 0.5f, 0.5f, 0.5f));
-    EXPECT_EQ(RenderThreads::ParallelDraws(), before) << "drawn on the calling thread alone";
-    Raster::Fill(t, Rect(0, 0, 1024, 512), Color(0.5f, 0.5f, 0.5f, 0.5f));
-    EXPECT_EQ(RenderThreads::ParallelDraws(), before + 1) << "a large draw wakes the workers";
+    Raster::Fill(t, Rect(0, 0, 1024, 512), grey);
+    EXPECT_EQ(RenderThreads::ParallelDraws(), before + 1) << "the sleeping workers are woken";
 }
 
 TEST_F(RasterThreadsTest, CountIsClampedAndZeroMeansOnePerCoreUpToTheDefault) {
