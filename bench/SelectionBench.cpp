@@ -135,7 +135,8 @@ void BM_SwipeDrawingPages100(benchmark::State& state) {
 BENCHMARK(BM_SwipeDrawingPages100)
     ->ArgNames({"whole_frames", "threads"})
     ->ArgsProduct({{0, 1}, {1, 2, 4, 0, -1}})
-    ->Iterations(960)->Unit(benchmark::kMillisecond);
+    ->Iterations(960)
+    ->Unit(benchmark::kMillisecond);
 
 // Twenty saved paintings of content drawings, each with a full-size preview.
 void SavePaintings(int count) {

@@ -40,7 +40,8 @@ public:
     template <class F>
     void ParallelFor(int count, F&& body, int wake = MaxWake) {
         using Body = std::remove_reference_t<F>;
-        Run(count, const_cast<void*>(static_cast<const void*>(&body)),
+        Run(
+            count, const_cast<void*>(static_cast<const void*>(&body)),
             [](void* o, int i) { (*static_cast<Body*>(o))(i); }, wake);
     }
     static constexpr int MaxWake = 1 << 30;

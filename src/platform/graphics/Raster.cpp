@@ -470,7 +470,8 @@ SourceRange ReadRange(const RasterImage& img, int lo, int hi, bool filterX, cons
         return wrap == RasterWrap::Repeat ? WrapIndex(i + 1, size, wrap) : std::min(i + 1, size - 1);
     };
     SourceRange r{lo, hi, rows[0], rows[0]};
-    if (filterX) r.c0 = std::min(r.c0, next(hi, img.width, img.wrapU)), r.c1 = std::max(r.c1, next(hi, img.width, img.wrapU));
+    if (filterX)
+        r.c0 = std::min(r.c0, next(hi, img.width, img.wrapU)), r.c1 = std::max(r.c1, next(hi, img.width, img.wrapU));
     for (int y = 0; y < h; ++y) {
         r.r0 = std::min(r.r0, rows[y]), r.r1 = std::max(r.r1, rows[y]);
         if (rowFrac[y] != 0) {
@@ -646,8 +647,8 @@ namespace {
 // screen itself (origin 0, 0) or a copy of part of it (ResampleQuad). The
 // tables are built in target coordinates either way, so every pixel gets the
 // same colour wherever it is written.
-void QuadPixels(const RasterTarget& out, int ox, int oy, const RectInt& b, const Rect& rectIn,
-                const RasterImage& image, const Rect& uvIn, const DrawState& state) {
+void QuadPixels(const RasterTarget& out, int ox, int oy, const RectInt& b, const Rect& rectIn, const RasterImage& image,
+                const Rect& uvIn, const DrawState& state) {
     // Normalise to positive extents; a mirrored rectangle mirrors the UVs.
     double rx0 = rectIn.xMin(), rx1 = rectIn.xMax(), ry0 = rectIn.yMin(), ry1 = rectIn.yMax();
     double u0 = uvIn.xMin(), u1 = uvIn.xMax(), v0 = uvIn.yMin(), v1 = uvIn.yMax();
@@ -747,9 +748,9 @@ void QuadPixels(const RasterTarget& out, int ox, int oy, const RectInt& b, const
         RenderThreads::ForRows(0, h, pixels, [&](int b0, int b1) {
             for (int y = b0; y < b1; ++y) {
                 const Color32 a = image.Row(rows[y])[read.c0];
-                const Color32 c = rowFrac[y] == 0 ? a
-                                                  : FromBits(Lerp2(Bits(a), Bits(image.Row(nextRow(rows[y]))[read.c0]),
-                                                                   rowFrac[y]));
+                const Color32 c =
+                    rowFrac[y] == 0 ? a
+                                    : FromBits(Lerp2(Bits(a), Bits(image.Row(nextRow(rows[y]))[read.c0]), rowFrac[y]));
                 BlendColour(dstRow(y), c, w, state.blend, tint);
             }
         });

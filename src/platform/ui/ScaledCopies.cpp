@@ -35,9 +35,9 @@ struct Key {
 
 struct Copy {
     Key key;
-    RectInt area;                // target pixels the copy holds (the quad's, inside the target)
-    std::vector<Color32> pixels; // empty until the quad is drawn in a second frame
-    std::vector<uint8_t> built;  // per tile of `area`, bottom row of tiles first
+    RectInt area;                 // target pixels the copy holds (the quad's, inside the target)
+    std::vector<Color32> pixels;  // empty until the quad is drawn in a second frame
+    std::vector<uint8_t> built;   // per tile of `area`, bottom row of tiles first
     uint64_t firstSeen = 0, lastUsed = 0;
     int TilesX() const { return (area.width + Tile - 1) / Tile; }
 };
@@ -184,9 +184,8 @@ void BeginFrame(uint64_t frame) {
     State& s = TheState();
     s.frame = frame;
     // Placeholders of quads that moved on, and copies no one drew for a while.
-    std::erase_if(s.copies, [&](const Copy& c) {
-        return c.lastUsed + (c.pixels.empty() ? WaitingFrames : KeptFrames) < frame;
-    });
+    std::erase_if(s.copies,
+                  [&](const Copy& c) { return c.lastUsed + (c.pixels.empty() ? WaitingFrames : KeptFrames) < frame; });
 }
 
 void Clear() { TheState().copies.clear(); }

@@ -50,9 +50,9 @@ bool Enabled();
 void SetBudgetPixels(int64_t pixels);
 
 struct Stats {
-    size_t copies = 0;        // copies that hold pixels
-    int64_t keptPixels = 0;   // their pixels
-    uint64_t builtPixels = 0; // pixels sampled into copies since the start
+    size_t copies = 0;         // copies that hold pixels
+    int64_t keptPixels = 0;    // their pixels
+    uint64_t builtPixels = 0;  // pixels sampled into copies since the start
     uint64_t drawsFromCopies = 0;
 };
 Stats CurrentStats();

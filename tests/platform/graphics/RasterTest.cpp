@@ -287,7 +287,8 @@ TEST(RasterQuad, StretchedEdgesDrawTheBytesOfPixelByPixelSampling) {
     // A white rounded panel with soft edges, as the shell draws cards.
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
-            const float qx = std::max(std::fabs(x + 0.5f - 32) - 12, 0.0f), qy = std::max(std::fabs(y + 0.5f - 32) - 12, 0.0f);
+            const float qx = std::max(std::fabs(x + 0.5f - 32) - 12, 0.0f),
+                        qy = std::max(std::fabs(y + 0.5f - 32) - 12, 0.0f);
             const float d = std::sqrt(qx * qx + qy * qy) - 18;
             panel.At(x, y) = {255, 255, 255, uint8_t(std::clamp(0.5f - d, 0.0f, 1.0f) * 255)};
         }
@@ -313,7 +314,8 @@ TEST(RasterQuad, StretchedEdgesDrawTheBytesOfPixelByPixelSampling) {
         {"panel edge, left", &panel, RasterWrap::Clamp, Rect(3.25f, 10.5f, 24.6f, 99.1f),
          Rect(0, 30 / 64.0f, 20 / 64.0f, 4 / 64.0f)},
         {"panel middle", &panel, RasterWrap::Clamp, Rect(30.5f, 20.5f, 130, 60), Rect(0.45f, 0.45f, 0.1f, 0.1f)},
-        {"panel corner", &panel, RasterWrap::Clamp, Rect(100.7f, 5.2f, 29.4f, 29.4f), Rect(0, 0, 20 / 64.0f, 20 / 64.0f)},
+        {"panel corner", &panel, RasterWrap::Clamp, Rect(100.7f, 5.2f, 29.4f, 29.4f),
+         Rect(0, 0, 20 / 64.0f, 20 / 64.0f)},
     };
     constexpr int W = 190, H = 128;
     for (const Case& c : cases)
@@ -364,8 +366,8 @@ TEST(RasterQuad, ResampledCopyBlendsToTheBytesOfTheDrawnQuad) {
          RasterWrap::Repeat},
         {"point sampled", 29, 17, Rect(7.1f, 3.9f, 133.3f, 77.7f), Rect(0, 0, 1, 1), SampleMode::Point,
          RasterWrap::Clamp},
-        {"beyond the target", 40, 30, Rect(-30.5f, -20.25f, 240.5f, 160.75f), Rect(0, 0, 1, 1),
-         SampleMode::Bilinear, RasterWrap::Clamp},
+        {"beyond the target", 40, 30, Rect(-30.5f, -20.25f, 240.5f, 160.75f), Rect(0, 0, 1, 1), SampleMode::Bilinear,
+         RasterWrap::Clamp},
     };
     std::mt19937 rng(11);
     for (const Case& c : cases) {
@@ -379,7 +381,8 @@ TEST(RasterQuad, ResampledCopyBlendsToTheBytesOfTheDrawnQuad) {
         // The copy covers the whole target; pixels the quad misses stay as they were and are never drawn.
         // The pixels whose centres the quad covers, inside the target: what a copy holds.
         auto cover = [](float lo, float hi, int size) {
-            return std::pair{std::max(0, int(std::ceil(double(lo) - 0.5))), std::min(size, int(std::ceil(double(hi) - 0.5)))};
+            return std::pair{std::max(0, int(std::ceil(double(lo) - 0.5))),
+                             std::min(size, int(std::ceil(double(hi) - 0.5)))};
         };
         const auto [ax0, ax1] = cover(c.rect.xMin(), c.rect.xMax(), W);
         const auto [ay0, ay1] = cover(c.rect.yMin(), c.rect.yMax(), H);
@@ -388,12 +391,13 @@ TEST(RasterQuad, ResampledCopyBlendsToTheBytesOfTheDrawnQuad) {
         std::vector<Color32> copy(size_t(area.width) * area.height);
         for (int y = 0; y < area.height; y += 29)
             for (int x = 0; x < area.width; x += 41) {
-                const RectInt piece{area.x + x, area.y + y, std::min(41, area.width - x), std::min(29, area.height - y)};
+                const RectInt piece{area.x + x, area.y + y, std::min(41, area.width - x),
+                                    std::min(29, area.height - y)};
                 Raster::ResampleQuad(c.rect, image, c.uv, c.sample, piece, copy.data() + size_t(y) * area.width + x,
                                      area.width);
             }
-        const RasterImage copied{copy.data(), area.width, area.height, area.width, RasterWrap::Clamp,
-                                 RasterWrap::Clamp};
+        const RasterImage copied{copy.data(), area.width,        area.height,
+                                 area.width,  RasterWrap::Clamp, RasterWrap::Clamp};
         const struct {
             BlendMode blend;
             Color tint;
