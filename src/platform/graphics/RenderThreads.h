@@ -4,8 +4,9 @@
 // Every row is computed the same way whatever band it falls in, so the
 // pixels do not depend on the number of threads.
 //
-// Small draws (widgets, glyphs, particles) stay on the calling thread: for
-// them the hand-over would cost more than it saves.
+// Small and medium draws (widgets, glyphs, particles, the pieces of an
+// incremental frame) stay on the calling thread: for them the hand-over
+// would cost more than it saves.
 #include <cstdint>
 #include <type_traits>
 
