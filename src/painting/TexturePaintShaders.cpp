@@ -434,6 +434,11 @@ FragmentBinder SandSurfaceFragment() {
         const float contrast = m.GetFloat("_GrainContrast");
         const float relief = m.GetFloat("_Relief");
         const float sparkle = m.GetFloat("_Glitter");
+        // The glitter clock turns the light around the upper left, so that
+        // other grains (each tilted its own way) catch it; at 0 it is the upper left.
+        const float clock = m.GetFloat("_TimeScale");
+        const float lightX = -0.7f + 0.55f * (std::cos(clock * 1.9f) - 1.0f);
+        const float lightY = 0.7f + 0.55f * std::sin(clock * 2.3f);
         const Vector2 texel = paint.HasImage() ? Vector2(1.5f / static_cast<float>(paint.image.width),
                                                          1.5f / static_cast<float>(paint.image.height)) *
                                                      paint.scale
@@ -469,8 +474,7 @@ FragmentBinder SandSurfaceFragment() {
                     if (s.r > 0) {
                         const Color32 nm = SampleAt(normal, uv);
                         const float nx = nm.a / 127.5f - 1.0f, ny = nm.g / 127.5f - 1.0f;
-                        // Light from the upper left.
-                        const float lit = Mathf::Clamp01(0.35f - 0.7f * nx + 0.7f * ny);
+                        const float lit = Mathf::Clamp01(0.35f + lightX * nx + lightY * ny);
                         const float k = sparkle * (s.r / 255.0f) * lit * lit * alpha;
                         r += (1.0f - r) * k, gg += (1.0f - gg) * k, b += (1.0f - b) * k;
                     }
@@ -528,7 +532,8 @@ void TexturePaintShaders::Register() {
                        Col("_Color", {1, 1, 1, 1}),
                        Flt("_GrainContrast", 0.5f),
                        Flt("_Relief", 0.6f),
-                       Flt("_Glitter", 0.8f)};
+                       Flt("_Glitter", 0.8f),
+                       Flt("_TimeScale", 0.0f)};
     sand.fragment = SandSurfaceFragment();
     // The painting is read at the fragment's UV and 1.5 texels up-left and
     // down-right of it (the relief): a stamp redraws only where it shows.

@@ -21,6 +21,7 @@ class MeshRenderer;
 }  // namespace Platform
 class TexturePaintScript;
 class TexturePaintInfluenceActor;
+class SandPourParticles;
 class TexturePaintBrushSize;
 class ImageRegionPicker;
 namespace Tivolanti::Drawings {
@@ -72,7 +73,11 @@ public:
     void Redo();
     void Save(bool autosave);
     void NextSuggestion();
+    // Wipes the loose sand: plays every tween on dirtySandTransform (cleared at
+    // once without one); DirtySandTweenerFinished, at the wipe's end, clears the surface.
     void ClearDirtySand();
+    void DirtySandTweenerFinished();
+    bool WipingDirtySand() const;
     void DeserializeProject();
     // Saves (without the popup) and opens the scene; the main menu for home.
     void LeaveTo(const std::string& sceneName);
@@ -103,7 +108,8 @@ public:
     Platform::Ref<Platform::MeshRenderer> suggestionRenderer;
     Platform::Ref<class DrawingHintAnimator> hint;
     // Falling grains under the finger while pouring, in the pen's colour.
-    Platform::Ref<Platform::SceneObject> sandStream;
+    Platform::Ref<SandPourParticles> sandParticles;
+    Platform::Ref<Platform::Transform> dirtySandTransform;
     Platform::Ref<Platform::SceneObject> savedPopup;
     Platform::Ref<Platform::AudioSource> audio;      // one-shot sounds
     Platform::Ref<Platform::AudioSource> sandAudio;  // the pouring loop
@@ -154,7 +160,6 @@ private:
     int currentSuggestionIndex = 0;
     float savedPopupLeft = 0;
     float ringTime = 0;
-    float streamTurn = 0;
 };
 
 // The same screen inside the play games: the same behaviour and defaults;

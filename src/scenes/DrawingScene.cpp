@@ -44,6 +44,7 @@
 #include "regions/ImageRegionPicker.h"
 #include "regions/ImageRegionProcessor.h"
 #include "regions/SandTextureEffectGenerator.h"
+#include "scenes/DrawingEffects.h"
 #include "scenes/DrawingRootController.h"
 #include "scenes/DrawingSceneParts.h"
 #include "shell/MusicController.h"
@@ -260,6 +261,8 @@ void Build(bool play) {
         albums->SetCurrentSandPen(previous);
     }
     BuildControls(root, layout, penSpecs);
+    AddDrawingEffects(root, {&drawingObject, w, h, sand.GetComponent<MeshRenderer>(), &dirty, LooseSandTint.a, &picker,
+                             lastPeeled.TargetTexture(), FilmColor});
 
     // The pen's gauge and its filler, over the fill levels store.
     auto& filler = controls.AddComponent<DrawingSandPenFiller>();

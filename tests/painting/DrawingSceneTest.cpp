@@ -9,6 +9,7 @@
 #include "support/UiLayoutChecks.h"
 #include "catalogue/AlbumCoordinator.h"
 #include "painting/DrawingPenParts.h"
+#include "painting/SandPourParticles.h"
 #include "painting/TexturePaintInfluenceActor.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -529,10 +530,10 @@ TEST_F(DrawingSceneTest, ThePouringLoopPlaysOnlyWhileAStrokeLasts) {
     input->Drag({ScreenOf({0.2f, 0.5f}), ScreenOf({0.8f, 0.5f})}, 20, false);
     EXPECT_TRUE(root->IsDrawing());
     EXPECT_TRUE(root->sandAudio->isPlaying());
-    ASSERT_NE(root->sandStream.Get(), nullptr);
-    EXPECT_TRUE(root->sandStream->ActiveSelf()) << "grains fall under the finger";
+    ASSERT_NE(root->sandParticles.Get(), nullptr);
+    EXPECT_TRUE(root->sandParticles->IsPouring()) << "grains fall under the finger";
     input->Release();
-    EXPECT_FALSE(root->sandStream->ActiveSelf());
+    EXPECT_FALSE(root->sandParticles->IsPouring());
     EXPECT_FALSE(root->IsDrawing());
     EXPECT_FALSE(root->sandAudio->isPlaying());
 }
