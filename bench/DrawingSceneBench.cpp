@@ -2,7 +2,9 @@
 // way the program boots (Platform::Application with the real content): the
 // project's sand surface, the loose-sand surface, the undo snapshots of each
 // stroke's first stamp and the redraw of what changed (the peer is
-// SceneBench's PaintPour, the painting demo's pouring frame). At 1280 x 800
+// SceneBench's PaintPour, the painting demo's pouring frame), with the grains
+// falling from the pen and the glitter moving while the finger is down, and
+// the same frame without them (DrawingPourWithoutEffects). At 1280 x 800
 // and 1920 x 1080, on one thread (the goal: 8 ms at 1280 x 800) and on one
 // per core ("threads:0").
 //
@@ -17,6 +19,7 @@
 #include <string>
 #include <tuple>
 
+#include "painting/DrawingGlitterAnimator.h"
 #include "painting/DrawingPenParts.h"
 #include "painting/TexturePaintScript.h"
 #include "platform/Engine.h"
@@ -39,7 +42,7 @@ using namespace Platform;
 
 namespace {
 
-enum class Mode { DrawingPour, PaintDemoPour };
+enum class Mode { DrawingPour, DrawingPourWithoutEffects, PaintDemoPour };
 
 constexpr float FrameSeconds = 1.0f / 60.0f;
 
@@ -116,7 +119,7 @@ struct Run {
             "--window",
             std::to_string(width) + "x" + std::to_string(height),
             "--scene",
-            mode == Mode::DrawingPour ? Tivolanti::Scenes::DrawingSceneName : Tivolanti::Scenes::PaintDemoSceneName,
+            mode != Mode::PaintDemoPour ? Tivolanti::Scenes::DrawingSceneName : Tivolanti::Scenes::PaintDemoSceneName,
             "--data-dir",
             (dir / "data").string(),
             "--cache-dir",
@@ -135,11 +138,16 @@ struct Run {
         };
         if (!app->Boot(registerScenes, Tivolanti::Scenes::PaintDemoSceneName)) return Fail("the scene does not boot");
         Frames(30);  // loading, layout, the first routines, the project restore
-        if (mode == Mode::DrawingPour) {
+        if (mode != Mode::PaintDemoPour) {
             // The project's sand surface (the one with the sticky mask), not the loose sand.
             if (SceneObject* sand = SceneObject::Find("Sand")) surface = sand->GetComponent<TexturePaintScript>();
             // The pen never runs dry here: every measured frame pours.
             if (auto* filler = SceneObject::FindObjectOfType<DrawingSandPenFiller>()) filler->drainPerSecond = 0;
+            // The peer: the same frame without the falling grains and the moving glitter.
+            if (mode == Mode::DrawingPourWithoutEffects) {
+                if (SceneObject* grains = SceneObject::Find("SandParticles")) grains->SetActive(false);
+                if (auto* glitter = SceneObject::FindObjectOfType<DrawingGlitterAnimator>()) glitter->SetEnabled(false);
+            }
         } else {
             surface = SceneObject::FindObjectOfType<TexturePaintScript>();
         }
@@ -213,6 +221,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK_CAPTURE(BM_Scene, DrawingPour, Mode::DrawingPour)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Scene, DrawingPourWithoutEffects, Mode::DrawingPourWithoutEffects)->Apply(Sizes);
 
 // The share picture: a 1024 x 720 painting, its line art and a frame
 // composed on one core, encoded as JPEG and written to a file.

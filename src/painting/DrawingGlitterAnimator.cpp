@@ -1,5 +1,6 @@
 #include "painting/DrawingGlitterAnimator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Time.h"
@@ -25,7 +26,7 @@ void DrawingGlitterAnimator::Start() {
     previousFrameAcceleration = Input::acceleration();
     timeScaleFactor = 0;
     stillSeconds = 0;
-    ApplyToRenderers();
+    ApplyToRenderers(true);
 }
 
 void DrawingGlitterAnimator::Update() {
@@ -46,11 +47,17 @@ void DrawingGlitterAnimator::Update() {
     const bool active = speed > 1.0f || Input::touchCount() > 0 || Input::GetMouseButton(0);
     if (active) stillSeconds = 0;
     else stillSeconds += dt;
-    if (!Resting()) ApplyToRenderers();
+    if (!Resting()) ApplyToRenderers(false);
 }
 
-void DrawingGlitterAnimator::ApplyToRenderers() {
-    for (auto& r : renderers)
-        if (MeshRenderer* renderer = r.Get())
+void DrawingGlitterAnimator::ApplyToRenderers(bool all) {
+    const size_t count = renderers.size();
+    if (count == 0) return;
+    const size_t n = all || renderersPerFrame <= 0 ? count : std::min(count, size_t(renderersPerFrame));
+    for (size_t i = 0; i < n; ++i) {
+        const size_t index = n == count ? i : (nextRenderer + i) % count;
+        if (MeshRenderer* renderer = renderers[index].Get())
             if (Material* m = renderer->sharedMaterial()) m->SetFloat(TimeScaleProperty, timeScaleFactor);
+    }
+    if (n < count) nextRenderer = (nextRenderer + n) % count;
 }

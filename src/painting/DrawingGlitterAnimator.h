@@ -15,7 +15,8 @@ class MeshRenderer;
 // hands its value to the sand materials as "_TimeScale" (the sand display
 // turns its light with it, so other grains catch it).
 //
-// A moving glitter redraws the whole sand every frame. With `restAfterSeconds`
+// A moving glitter redraws the glittering sand every frame (with
+// `renderersPerFrame` only some of its tiles a frame). With `restAfterSeconds`
 // above 0 the materials stop following the clock once nothing happened for
 // that long (no touch, no pointer press, no turn of the device, no Wake), so a
 // screen left alone draws nothing new; the clock itself keeps running and the
@@ -41,15 +42,20 @@ public:
     float maxTimeScaleFactor = 4.0f;
     std::vector<Platform::Ref<Platform::MeshRenderer>> renderers;
     float restAfterSeconds = 0;  // 0: the materials follow the clock every frame
+    // How many of the renderers take the clock each frame, in turn (0: all of
+    // them every frame). Renderers drawing tiles of one surface spread the
+    // redraw of a moving glitter over several frames this way.
+    int renderersPerFrame = 0;
 
 protected:
     void Start() override;
     void Update() override;
 
 private:
-    void ApplyToRenderers();
+    void ApplyToRenderers(bool all);
 
     Platform::Vector3 previousFrameAcceleration{0, 0, 0};
     float timeScaleFactor = 0;
     float stillSeconds = 0;
+    size_t nextRenderer = 0;
 };

@@ -434,11 +434,6 @@ FragmentBinder SandSurfaceFragment() {
         const float contrast = m.GetFloat("_GrainContrast");
         const float relief = m.GetFloat("_Relief");
         const float sparkle = m.GetFloat("_Glitter");
-        // The glitter clock turns the light around the upper left, so that
-        // other grains (each tilted its own way) catch it; at 0 it is the upper left.
-        const float clock = m.GetFloat("_TimeScale");
-        const float lightX = -0.7f + 0.55f * (std::cos(clock * 1.9f) - 1.0f);
-        const float lightY = 0.7f + 0.55f * std::sin(clock * 2.3f);
         const Vector2 texel = paint.HasImage() ? Vector2(1.5f / static_cast<float>(paint.image.width),
                                                          1.5f / static_cast<float>(paint.image.height)) *
                                                      paint.scale
@@ -474,12 +469,55 @@ FragmentBinder SandSurfaceFragment() {
                     if (s.r > 0) {
                         const Color32 nm = SampleAt(normal, uv);
                         const float nx = nm.a / 127.5f - 1.0f, ny = nm.g / 127.5f - 1.0f;
-                        const float lit = Mathf::Clamp01(0.35f + lightX * nx + lightY * ny);
+                        // Light from the upper left.
+                        const float lit = Mathf::Clamp01(0.35f - 0.7f * nx + 0.7f * ny);
                         const float k = sparkle * (s.r / 255.0f) * lit * lit * alpha;
                         r += (1.0f - r) * k, gg += (1.0f - gg) * k, b += (1.0f - b) * k;
                     }
                 }
                 out[i] = {ToByte(r), ToByte(gg), ToByte(b), ToByte(alpha)};
+            }
+        };
+    };
+}
+
+// The sand's moving glitter, over the sand display: the grains of the
+// specular map on visible sand (the display's own coverage rule) catch a
+// light that turns around the upper left with the glitter clock
+// "_TimeScale", each grain tilted its own way by the normal map; everything
+// else is left transparent.
+FragmentBinder SandGlitterFragment() {
+    return [](const Material& m, const Texture* source) -> FragmentProgram {
+        TextureSampler paint = TextureSampler::Main(m, source);
+        paint.fallback = {0, 0, 0, 0};
+        TextureSampler grain = TextureSampler::For(m, "_GrainTex");
+        grain.fallback = {128, 128, 128, 255};
+        TextureSampler specular = TextureSampler::For(m, "_SpecularMap");
+        specular.fallback = {0, 0, 0, 0};
+        TextureSampler normal = TextureSampler::For(m, "_NormalMap");
+        const float sparkle = m.GetFloat("_Glitter");
+        const float tintAlpha = m.GetColor("_Color").a;
+        const float clock = m.GetFloat("_TimeScale");
+        const float lightX = -0.7f + 0.55f * (std::cos(clock * 1.9f) - 1.0f);
+        const float lightY = 0.7f + 0.55f * std::sin(clock * 2.3f);
+        return [=](const FragmentSpan& span, Color32* out) {
+            for (int i = 0; i < span.count; ++i) {
+                out[i] = {0, 0, 0, 0};
+                if (!(sparkle > 0) || !specular.HasImage()) continue;
+                const Vector2 uv = span.uv[i];
+                const Color32 s = SampleAt(specular, uv);
+                if (s.r == 0) continue;
+                const Color32 p = SampleAt(paint, uv);
+                if (p.a == 0) continue;
+                const float n = SampleAt(grain, uv).r * (1.0f / 255.0f);
+                const float a = p.a * (1.0f / 255.0f);
+                const float alpha = Mathf::Clamp01((a - (1.0f - n) * 0.85f) * 5.0f + 0.15f * a) * tintAlpha;
+                if (alpha <= 0) continue;
+                const Color32 nm = SampleAt(normal, uv);
+                const float nx = nm.a / 127.5f - 1.0f, ny = nm.g / 127.5f - 1.0f;
+                const float lit = Mathf::Clamp01(0.35f + lightX * nx + lightY * ny);
+                const float k = sparkle * (s.r / 255.0f) * lit * lit * alpha;
+                out[i] = {255, 255, 255, ToByte(k)};
             }
         };
     };
@@ -532,8 +570,7 @@ void TexturePaintShaders::Register() {
                        Col("_Color", {1, 1, 1, 1}),
                        Flt("_GrainContrast", 0.5f),
                        Flt("_Relief", 0.6f),
-                       Flt("_Glitter", 0.8f),
-                       Flt("_TimeScale", 0.0f)};
+                       Flt("_Glitter", 0.8f)};
     sand.fragment = SandSurfaceFragment();
     // The painting is read at the fragment's UV and 1.5 texels up-left and
     // down-right of it (the relief): a stamp redraws only where it shows.
@@ -543,6 +580,17 @@ void TexturePaintShaders::Register() {
     sand.blend = BlendMode::Alpha;
     sand.renderQueue = RenderQueue::Transparent;
     Shader::Register(std::move(sand));
+
+    ShaderDescription glitter;
+    glitter.name = SandGlitterShader;
+    glitter.properties = {Tex("_MainTex"),    Tex("_GrainTex"),       Tex("_SpecularMap"),
+                          Tex("_NormalMap"),  Col("_Color", {1, 1, 1, 1}), Flt("_Glitter", 0.8f),
+                          Flt("_TimeScale", 0)};
+    glitter.fragment = SandGlitterFragment();
+    glitter.uvTextures = {{"_MainTex", 1.0f}, {"_GrainTex", 1.0f}, {"_SpecularMap", 1.0f}, {"_NormalMap", 1.0f}};
+    glitter.blend = BlendMode::Alpha;
+    glitter.renderQueue = RenderQueue::Transparent;
+    Shader::Register(std::move(glitter));
 }
 
 RectInt TexturePaintShaders::StampBounds(const Material& material, int width, int height) {

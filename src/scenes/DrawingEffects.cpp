@@ -1,10 +1,13 @@
 #include "scenes/DrawingEffects.h"
 
 #include "foundation/tweens/TweenAlpha.h"
+#include "foundation/tweens/TweenColor.h"
 #include "foundation/tweens/TweenPosition.h"
 #include "foundation/tweens/TweenScale.h"
 #include "painting/DrawingGlitterAnimator.h"
 #include "painting/PeeledRegionAnimator.h"
+#include "painting/SandGlitterOverlay.h"
+#include "painting/TexturePaintScript.h"
 #include "painting/SandPourParticles.h"
 #include "platform/core/Assets.h"
 #include "platform/graphics/Material.h"
@@ -36,9 +39,17 @@ T& Tween(SceneObject& o, float seconds, Tweens::UITweener::Method method) {
     return t;
 }
 
-void AddGlitter(MeshRenderer& sand) {
+void AddGlitter(MeshRenderer& sand, TexturePaintScript& surface, const DrawingEffectsParts& p) {
+    Material* display = sand.sharedMaterial();
+    if (!display) return;
+    // The glitter moves over the sand in 4 x 4 tiles, two of them a frame,
+    // instead of the display drawing still grains.
+    SandGlitterOverlay& overlay =
+        SandGlitterOverlay::Create(p.drawing, surface, *display, p.width, p.height, 4, 4, 0.025f, 3);
+    display->SetFloat("_Glitter", 0);
     auto& glitter = sand.sceneObject().AddComponent<DrawingGlitterAnimator>();
-    glitter.renderers.emplace_back(&sand);
+    glitter.renderers = overlay.Tiles();
+    glitter.renderersPerFrame = 2;
     glitter.accelerationDamping = 0.5f;
     glitter.timeScaleAngularFactor = 30;
     glitter.maxTimeScaleFactor = 4;
@@ -85,9 +96,11 @@ void AddPeel(const DrawingEffectsParts& p) {
     grow.from = {1, 1, 1};
     grow.to = {1.1f, 1, 1.1f};
     Tween<Tweens::TweenPosition>(pivot, PeelSeconds, Tweens::UITweener::Method::EaseOut);
-    auto& fade = Tween<Tweens::TweenAlpha>(piece, PeelSeconds, Tweens::UITweener::Method::EaseIn);
-    fade.from = p.filmColor.a;
-    fade.to = 0;
+    // The lifted film catches the light (paler) as it fades.
+    auto& fade = Tween<Tweens::TweenColor>(piece, PeelSeconds, Tweens::UITweener::Method::EaseIn);
+    fade.from = p.filmColor;
+    fade.to = Color::Lerp(p.filmColor, Color::White(), 0.6f);
+    fade.to.a = 0;
     auto& animator = pivot.AddComponent<PeeledRegionAnimator>();
     animator.picker = p.picker;
     animator.piece = &piece;
@@ -115,7 +128,8 @@ void AddWipe(DrawingRootController& root, const DrawingEffectsParts& p) {
 }  // namespace
 
 void AddDrawingEffects(DrawingRootController& root, const DrawingEffectsParts& parts) {
-    if (parts.sand) AddGlitter(*parts.sand);
+    if (parts.sand)
+        if (auto* surface = parts.sand->GetComponent<TexturePaintScript>()) AddGlitter(*parts.sand, *surface, parts);
     root.sandParticles = &AddGrains();
     AddPeel(parts);
     AddWipe(root, parts);

@@ -308,17 +308,26 @@ TEST_F(DrawingEffectsTest, ThePeelerWipesAndAStrokeDuringTheSweepKeepsItsSand) {
 }
 
 TEST_F(DrawingEffectsTest, AnUntouchedScreenGoesIdleAfterPouringAndPeeling) {
-    MeshRenderer* sand = SceneObject::Find("Sand")->GetComponent<MeshRenderer>();
+    auto* glitter = SceneObject::FindObjectOfType<DrawingGlitterAnimator>();
+    ASSERT_NE(glitter, nullptr);
+    ASSERT_FALSE(glitter->Renderers().empty());
+    // The largest glitter clock any of the glitter's tiles shows.
+    auto shown = [&] {
+        float t = 0;
+        for (auto& r : glitter->Renderers())
+            t = std::max(t, r->sharedMaterial()->GetFloat(DrawingGlitterAnimator::TimeScaleProperty));
+        return t;
+    };
     Press(SandPenController::ColorCategoryName(Category::None));
     input->Tap(ScreenOf(InnerPoint()));
     Press("Red");
     const Vector2 p = ScreenOf(InnerPoint());
     input->Press(p);
     // While the finger is down the glitter moves with its clock.
-    const float t0 = sand->sharedMaterial()->GetFloat(DrawingGlitterAnimator::TimeScaleProperty);
+    const float t0 = shown();
     input->MoveTo(p + Vector2(20, 0));
     input->MoveTo(p + Vector2(40, 0));
-    EXPECT_GT(sand->sharedMaterial()->GetFloat(DrawingGlitterAnimator::TimeScaleProperty), t0);
+    EXPECT_GT(shown(), t0);
     input->Release(p + Vector2(40, 0));
     ASSERT_GT(PaintTest::CountPainted(*surface), 0);
     Settle();
@@ -332,6 +341,18 @@ TEST_F(DrawingEffectsTest, AnUntouchedScreenGoesIdleAfterPouringAndPeeling) {
     input->Press(ScreenOf({1.02f, 0.5f}));  // beside the drawing
     Step();
     EXPECT_TRUE(Renderer::ScreenChanged());
+    // The glitter moves a few tiles a frame: the poured sand sparkles
+    // differently a second later, and no frame redraws more than a small part of the screen.
+    const std::vector<Color32> now = Screen();
+    int64_t most = 0;
+    for (int i = 0; i < 60; ++i) {
+        Step();
+        most = std::max(most, Renderer::Stats().damagePixels);
+    }
+    EXPECT_NE(Screen(), now);
+    EXPECT_GT(most, 0);
+    EXPECT_LT(most, 1280 * 800 / 8);
+    input->Release();
 }
 
 }  // namespace

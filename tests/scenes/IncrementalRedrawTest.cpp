@@ -21,6 +21,7 @@
 #include "platform/storage/File.h"
 #include "platform/ui/Toggle.h"
 #include "scenes/DemoScene.h"
+#include "scenes/DrawingScene.h"
 #include "scenes/PaintDemoScene.h"
 #include "support/EngineFixture.h"
 
@@ -173,6 +174,37 @@ TEST_F(IncrementalRedrawTest, DemoButtonsParticlesScrollingAndPainting) {
     input.Tap(ScreenOfUI("Pens/Red"));
     input.Drag({ScreenOfDrawing({0.1f, 0.5f}), ScreenOfDrawing({0.9f, 0.5f})}, 30);
     input.Step(5);
+}
+
+// The drawing screen's moving pieces: the film lifting off, the grains under
+// the pen, the glitter while a finger is down, the sweep of the loose sand.
+TEST_F(IncrementalRedrawTest, DrawingScenePeelPourWipeAndRest) {
+    Tivolanti::Scenes::RegisterDrawingScene();
+    SceneManager::RegisterScene("MainMenu", [](Scene&) {});
+    step_ = "loading";
+    SceneManager::LoadScene(Tivolanti::Scenes::DrawingSceneName);
+    StepSeconds(0.4f);
+    auto object = [](const char* name) {
+        SceneObject* o = SceneObject::Find(name);
+        EXPECT_NE(o, nullptr) << name;
+        const Vector3 s = o ? Camera::main()->WorldToScreenPoint(o->transform().position()) : Vector3(0);
+        return Vector2(s.x, s.y);
+    };
+    step_ = "peel two regions";
+    input.Tap(ScreenOfDrawing({0.5f, 0.5f}));
+    input.Step(8);
+    input.Tap(ScreenOfDrawing({0.25f, 0.7f}));
+    input.Step(20);
+    step_ = "pick red and pour over paper and film";
+    input.Tap(object("Red"));
+    input.Drag({ScreenOfDrawing({0.1f, 0.5f}), ScreenOfDrawing({0.9f, 0.55f})}, 40);
+    input.Step(10);
+    step_ = "undo sweeps the loose sand";
+    input.Tap(object("Undo"));
+    input.Step(40);
+    step_ = "rest";
+    input.Step(240);
+    ExpectWorkWasSaved(true);
 }
 
 // The program's own way: a headless run that pours and then sits idle
