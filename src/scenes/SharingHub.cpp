@@ -156,13 +156,12 @@ Texture2D* SharingHubController::CurrentFrameTexture() const {
 void SharingHubController::DrawingFrameSelected(DrawingFrameController* frame) {
     if (!frame) return;
     int index = -1;
-    for (size_t i = 0; i < drawingFrames.size(); ++i) {
-        DrawingFrameController* f = drawingFrames[i].Get();
-        if (!f) continue;
-        if (f == frame) index = int(i);
-        if (SceneObject* dot = f->SelectedPageIndicator()) dot->SetActive(f == frame);
-    }
+    for (size_t i = 0; i < drawingFrames.size() && index < 0; ++i)
+        if (drawingFrames[i].Get() == frame) index = int(i);
     if (index < 0) return;
+    for (auto& f : drawingFrames)
+        if (DrawingFrameController* c = f.Get())
+            if (SceneObject* dot = c->SelectedPageIndicator()) dot->SetActive(c == frame);
     currentFrame = index;
     Platform::UI::Image* image = frame->FrameImage();
     Texture2D* copy = image ? Mervanta::Utilities::GraphicsUtilities::GetImageTexture2D(image->sprite.Get()) : nullptr;
