@@ -102,14 +102,8 @@ void DrawingRootController::SetupSandPenAndPicker() {
         if (pen) s->colorDetails.colorValue = pen->GetColor();
     }
     if (!pen) ClearDirtySand();
-    if (pen) drawingCursor.tint = pen->GetColor();
-    if ((pen ? drawingCursor : peelingCursor).Apply()) {
-        cursorSet = true;
-    } else if (cursorSet) {
-        // The mouse went away: give the pointer back.
-        Cursor::SetCursor(nullptr, {0, 0});
-        cursorSet = false;
-    }
+    if (pen) drawingCursor.SetTintColor(pen->GetColor());
+    (pen ? drawingCursor : peelingCursor).Apply();
     if (DrawingPenComponent* c = penComponent.Get()) {
         c->SetCurrentSandPen(pen);
         if (DrawingSandPenFiller* f = filler.Get()) c->SetGaugeLevel(f->FillAmount());
@@ -501,7 +495,7 @@ void DrawingRootController::LateUpdate() {
 }
 
 void DrawingRootController::OnDestroy() {
-    if (cursorSet) Cursor::SetCursor(nullptr, {0, 0});
+    CursorConfig::Reset();
     // The window closed or the program ended without navigating: keep the painting.
     if (!leaving && restored && drawingModifiedSinceLastSave) {
         leaving = true;

@@ -143,7 +143,6 @@ private:
     void StepAdded(Drawings::ProjectUndoController*);
 
     bool restored = false;
-    bool cursorSet = false;
     bool leaving = false;
     bool pressOnButton = false;  // the press began on a button: no pouring until release
     bool stroking = false;

@@ -467,8 +467,15 @@ TEST_F(DrawingSceneTest, WithAMouseThePointerShowsThePenColourOrThePeeler) {
 
 TEST_F(DrawingSceneTest, WithoutAMouseThePointerIsLeftAlone) {
     InputSystem::SetMousePresent(false);
+    const uint64_t version = Cursor::Version();
     Press("Blue");
-    EXPECT_EQ(Cursor::texture(), nullptr);
+    Press("None");
+    Press("Red");
+    EXPECT_EQ(Cursor::Version(), version) << "no pointer is installed or reset";
+    EXPECT_EQ(root->drawingCursor.TintedTexture(), nullptr) << "and no tinted picture is made";
+    Press("Home");
+    StepFrames(3);
+    EXPECT_EQ(Cursor::Version(), version);
 }
 
 }  // namespace
