@@ -21,7 +21,6 @@
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/Material.h"
 #include "platform/graphics/MeshRenderer.h"
-#include "platform/input/Cursor.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Scene.h"
@@ -188,12 +187,16 @@ void DrawingRootController::NextSuggestion() {
     if (Material* m = r->sharedMaterial(); m && texture) m->SetMainTexture(texture);
 }
 
+std::vector<Mervanta::Utilities::Deprecated::Tweens::UITweener*> DrawingRootController::DirtySandTweens() const {
+    Transform* wipe = dirtySandTransform.Get();
+    if (!wipe) return {};
+    return wipe->sceneObject().GetComponentsInChildren<Mervanta::Utilities::Deprecated::Tweens::UITweener>(true);
+}
+
 void DrawingRootController::ClearDirtySand() {
     if (!thereIsSand) return;
     thereIsSand = false;
-    Transform* wipe = dirtySandTransform.Get();
-    auto tweens = wipe ? wipe->sceneObject().GetComponentsInChildren<Mervanta::Utilities::Deprecated::Tweens::UITweener>(true)
-                       : std::vector<Mervanta::Utilities::Deprecated::Tweens::UITweener*>{};
+    const auto tweens = DirtySandTweens();
     if (tweens.empty()) {
         if (TexturePaintScript* t = dirtyTexturePaint.Get(); t && t->IsStarted()) t->ClearColorBuffer(Color::Clear());
         return;
@@ -202,17 +205,13 @@ void DrawingRootController::ClearDirtySand() {
 }
 
 bool DrawingRootController::WipingDirtySand() const {
-    Transform* wipe = dirtySandTransform.Get();
-    if (!wipe) return false;
-    for (auto* t : wipe->sceneObject().GetComponentsInChildren<Mervanta::Utilities::Deprecated::Tweens::UITweener>(true))
+    for (auto* t : DirtySandTweens())
         if (t->Enabled()) return true;
     return false;
 }
 
 void DrawingRootController::DirtySandTweenerFinished() {
-    if (Transform* wipe = dirtySandTransform.Get())
-        for (auto* t : wipe->sceneObject().GetComponentsInChildren<Mervanta::Utilities::Deprecated::Tweens::UITweener>(true))
-            t->Stop();  // back at the beginning, disabled
+    for (auto* t : DirtySandTweens()) t->Stop();  // back at the beginning, disabled
     if (TexturePaintScript* t = dirtyTexturePaint.Get(); t && t->IsStarted()) t->ClearColorBuffer(Color::Clear());
 }
 

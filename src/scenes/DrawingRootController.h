@@ -27,6 +27,9 @@ class ImageRegionPicker;
 namespace Tivolanti::Drawings {
 class ProjectUndoController;
 }  // namespace Tivolanti::Drawings
+namespace Mervanta::Utilities::Deprecated::Tweens {
+class UITweener;
+}
 
 namespace Tivolanti::Scenes {
 
@@ -141,6 +144,8 @@ private:
     void StampAt(Platform::Vector3 at);
     void ShowSandStream(bool shown, Platform::Vector3 at);
     void StepAdded(Drawings::ProjectUndoController*);
+    // The wipe's tweens: on dirtySandTransform's object and below it.
+    std::vector<Mervanta::Utilities::Deprecated::Tweens::UITweener*> DirtySandTweens() const;
 
     bool restored = false;
     bool leaving = false;
