@@ -27,6 +27,7 @@
 #include "platform/core/Log.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/RenderTexture.h"
+#include "platform/graphics/Renderer.h"
 #include "platform/graphics/RenderThreads.h"
 #include "platform/graphics/Texture2D.h"
 #include "platform/input/InputSystem.h"
@@ -203,10 +204,13 @@ void BM_Scene(benchmark::State& state, Mode mode) {
             return;
         }
     }
+    double drawn = 0;
     for (auto _ : state) {
         InputSystem::InjectMouseMove(run->PourPoint(run->frame++));
         run->Frame();
+        drawn += double(Renderer::Stats().damagePixels);
     }
+    state.counters["drawn px"] = benchmark::Counter(drawn, benchmark::Counter::kAvgIterations);
     state.counters["threads"] = RenderThreads::Count();
     state.counters["sand px"] = run->PaintedPixels();
     state.counters["Mpix/s"] =

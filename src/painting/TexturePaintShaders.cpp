@@ -500,12 +500,26 @@ FragmentBinder SandGlitterFragment() {
         const float clock = m.GetFloat("_TimeScale");
         const float lightX = -0.7f + 0.55f * (std::cos(clock * 1.9f) - 1.0f);
         const float lightY = 0.7f + 0.55f * std::sin(clock * 2.3f);
+        // Every pixel reads the glitter map: a point-sampled, repeating map
+        // whose sides are powers of two wraps with a mask instead of a division.
+        const RasterImage map = specular.image;
+        const bool masked = specular.HasImage() && specular.mode == SampleMode::Point &&
+                            map.wrapU == RasterWrap::Repeat && map.wrapV == RasterWrap::Repeat &&
+                            (map.width & (map.width - 1)) == 0 && (map.height & (map.height - 1)) == 0;
         return [=](const FragmentSpan& span, Color32* out) {
             for (int i = 0; i < span.count; ++i) {
                 out[i] = {0, 0, 0, 0};
                 if (!(sparkle > 0) || !specular.HasImage()) continue;
                 const Vector2 uv = span.uv[i];
-                const Color32 s = SampleAt(specular, uv);
+                Color32 s;
+                if (masked) {
+                    const Vector2 t = uv * specular.scale + specular.offset;
+                    const float tx = std::clamp(t.x, -1e6f, 1e6f) * float(map.width);
+                    const float ty = std::clamp(t.y, -1e6f, 1e6f) * float(map.height);
+                    s = map.Row(Floor(ty) & (map.height - 1))[Floor(tx) & (map.width - 1)];
+                } else {
+                    s = SampleAt(specular, uv);
+                }
                 if (s.r == 0) continue;
                 const Color32 p = SampleAt(paint, uv);
                 if (p.a == 0) continue;

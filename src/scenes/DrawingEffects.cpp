@@ -42,8 +42,11 @@ T& Tween(SceneObject& o, float seconds, Tweens::UITweener::Method method) {
 void AddGlitter(MeshRenderer& sand, TexturePaintScript& surface, const DrawingEffectsParts& p) {
     Material* display = sand.sharedMaterial();
     if (!display) return;
-    // The glitter moves over the sand in 4 x 4 tiles, two of them a frame,
-    // instead of the display drawing still grains.
+    // The glitter moves over the sand in 4 x 4 tiles, two neighbours a frame
+    // (each tile moves 7.5 times a second at 60 frames a second), instead of
+    // the display drawing still grains. Neighbours redraw as one rectangle;
+    // smaller or scattered tiles cost more (the redraw rounds rectangles to
+    // 32-pixel blocks).
     SandGlitterOverlay& overlay =
         SandGlitterOverlay::Create(p.drawing, surface, *display, p.width, p.height, 4, 4, 0.025f, 3);
     display->SetFloat("_Glitter", 0);
