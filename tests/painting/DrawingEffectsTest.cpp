@@ -31,6 +31,7 @@
 #include "scenes/DrawingHint.h"
 #include "scenes/DrawingRootController.h"
 #include "scenes/DrawingScene.h"
+#include "scenes/DrawingWheel.h"
 
 using namespace Platform;
 using Tivolanti::Scenes::DrawingRootController;
@@ -135,7 +136,8 @@ protected:
         PlayerPrefs::SetInt(Tivolanti::Scenes::DrawingHintAnimator::ShownPrefsKey, 1);  // no hint over the pictures
         input = std::make_unique<ScriptedInput>(engine());
         Tivolanti::Scenes::RegisterDrawingScene();
-        SceneManager::RegisterScene("MainMenu", [](Scene&) {});
+        for (const char* name : {"MainMenu", "DrawingSelection", "SharingHub"})
+            SceneManager::RegisterScene(name, [](Scene&) {});
         Renderer::SetScreenSize(1280, 800);
         SceneManager::LoadScene(Tivolanti::Scenes::DrawingSceneName);
         Step();
@@ -145,16 +147,20 @@ protected:
         processor = SceneObject::FindObjectOfType<ImageRegionProcessor>();
         peeled = SceneObject::Find("PeeledRegions")->GetComponent<ImageRegionFiller>();
         grains = root->sandParticles.Get();
-        StepSeconds(0.3f);
+        // The wheels' own idle turn (45 s) would keep these screens moving; the pictures compared here are the drawing's.
+        for (auto* wheel : SceneObject::FindObjectsOfType<Tivolanti::Scenes::DrawingWheel>()) wheel->autoRotationDelay = 1e6f;
+        // Restored after 0.1 s; the wheels fan out after 1 s.
+        StepSeconds(1.5f);
     }
     Vector2 ScreenOf(Vector2 uv) const {
-        const Vector3 size = surface->myBoundsSize / surface->transform().lossyScale();
-        const Vector3 s = Camera::main()->WorldToScreenPoint(
-            surface->transform().TransformPoint({(0.5f - uv.x) * size.x, 0, (0.5f - uv.y) * size.z}));
+        const Vector3 s = Camera::main()->WorldToScreenPoint(root->WorldOfTextureCoordinate(uv));
         return {s.x, s.y};
     }
     Vector2 ScreenOfObject(const std::string& name) const {
-        const Vector3 s = Camera::main()->WorldToScreenPoint(SceneObject::Find(name)->transform().position());
+        SceneObject* o = SceneObject::Find(name);
+        EXPECT_NE(o, nullptr) << name;
+        if (!o) return {-1, -1};
+        const Vector3 s = Camera::main()->WorldToScreenPoint(o->transform().position());
         return {s.x, s.y};
     }
     void Press(const std::string& name) { input->Tap(ScreenOfObject(name)); }

@@ -22,6 +22,7 @@
 #include "platform/ui/Toggle.h"
 #include "scenes/DemoScene.h"
 #include "scenes/DrawingScene.h"
+#include "scenes/DrawingWheel.h"
 #include "scenes/PaintDemoScene.h"
 #include "support/EngineFixture.h"
 
@@ -180,10 +181,14 @@ TEST_F(IncrementalRedrawTest, DemoButtonsParticlesScrollingAndPainting) {
 // the pen, the glitter while a finger is down, the sweep of the loose sand.
 TEST_F(IncrementalRedrawTest, DrawingScenePeelPourWipeAndRest) {
     Tivolanti::Scenes::RegisterDrawingScene();
-    SceneManager::RegisterScene("MainMenu", [](Scene&) {});
+    for (const char* name : {"MainMenu", "DrawingSelection", "SharingHub"}) SceneManager::RegisterScene(name, [](Scene&) {});
     step_ = "loading";
     SceneManager::LoadScene(Tivolanti::Scenes::DrawingSceneName);
-    StepSeconds(0.4f);
+    Step();
+    // The wheels' own idle turn lasts 45 s; the rest checked here is the drawing's.
+    for (auto* wheel : SceneObject::FindObjectsOfType<Tivolanti::Scenes::DrawingWheel>()) wheel->autoRotationDelay = 1e6f;
+    // Restored after 0.1 s; the wheels fan out after 1 s.
+    StepSeconds(1.5f);
     auto object = [](const char* name) {
         SceneObject* o = SceneObject::Find(name);
         EXPECT_NE(o, nullptr) << name;
