@@ -34,8 +34,8 @@ enum class Mode { DrawingPour, DrawingPourWithoutEffects, PaintDemoPour };
 
 bool Boot(PourRun& run, Mode mode, int width, int height, int threads) {
     BenchSupport::BootOptions options{
-        mode != Mode::PaintDemoPour ? Tivolanti::Scenes::DrawingSceneName : Tivolanti::Scenes::PaintDemoSceneName, width,
-        height, threads};
+        mode != Mode::PaintDemoPour ? Tivolanti::Scenes::DrawingSceneName : Tivolanti::Scenes::PaintDemoSceneName,
+        width, height, threads};
     const auto registerScenes = [] {
         Tivolanti::Scenes::RegisterDrawingScene();
         Tivolanti::Scenes::RegisterPaintDemoScene();

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
@@ -89,8 +88,10 @@ Texture2D* Draw(const char* name, int (*shape)(float x, float y)) {
         for (int x = 0; x < S; ++x) {
             const int k = shape(x + 0.5f, y + 0.5f);
             // Texture rows run bottom-up.
-            t->SetPixel32(x, S - 1 - y, k == 0 ? Color32{0, 0, 0, 0} : k == 1 ? Color32{40, 34, 48, 255}
-                                                                               : Color32{255, 255, 255, 255});
+            t->SetPixel32(x, S - 1 - y,
+                          k == 0   ? Color32{0, 0, 0, 0}
+                          : k == 1 ? Color32{40, 34, 48, 255}
+                                   : Color32{255, 255, 255, 255});
         }
     t->Apply();
     return t;
@@ -115,8 +116,8 @@ CursorConfig CursorConfig::FromContent(std::initializer_list<const char*> names,
         auto* picture = Resources::Load<Texture2D>("ui/" + path);
         if (!picture || picture->width() <= 0 || picture->height() <= 0) continue;
         Vector3 hot{0, 0, 0};
-        if (auto at = it->find("pixelOffset"); at != it->end() && at->is_array() && at->size() == 2 &&
-                                               (*at)[0].is_number() && (*at)[1].is_number())
+        if (auto at = it->find("pixelOffset");
+            at != it->end() && at->is_array() && at->size() == 2 && (*at)[0].is_number() && (*at)[1].is_number())
             hot = {std::clamp((*at)[0].get<float>(), 0.0f, float(picture->width() - 1)),
                    std::clamp((*at)[1].get<float>(), 0.0f, float(picture->height() - 1)), 0};
         if (Texture2D* small = Scaled(*picture, size)) {

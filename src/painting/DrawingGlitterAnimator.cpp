@@ -45,8 +45,10 @@ void DrawingGlitterAnimator::Update() {
     previousFrameAcceleration = smoothed;
 
     const bool active = speed > 1.0f || Input::touchCount() > 0 || Input::GetMouseButton(0);
-    if (active) stillSeconds = 0;
-    else stillSeconds += dt;
+    if (active)
+        stillSeconds = 0;
+    else
+        stillSeconds += dt;
     if (!Resting()) ApplyToRenderers(false);
 }
 

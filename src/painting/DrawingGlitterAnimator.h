@@ -37,7 +37,7 @@ public:
     void Wake() { stillSeconds = 0; }
 
     // Scene values.
-    float accelerationDamping = 0.5f;     // share of the new reading taken each frame, 0 … 1
+    float accelerationDamping = 0.5f;      // share of the new reading taken each frame, 0 … 1
     float timeScaleAngularFactor = 30.0f;  // degrees per second of turning that count as one unit of speed-up
     float maxTimeScaleFactor = 4.0f;
     std::vector<Platform::Ref<Platform::MeshRenderer>> renderers;

@@ -597,9 +597,9 @@ void TexturePaintShaders::Register() {
 
     ShaderDescription glitter;
     glitter.name = SandGlitterShader;
-    glitter.properties = {Tex("_MainTex"),    Tex("_GrainTex"),       Tex("_SpecularMap"),
-                          Tex("_NormalMap"),  Col("_Color", {1, 1, 1, 1}), Flt("_Glitter", 0.8f),
-                          Flt("_TimeScale", 0)};
+    glitter.properties = {
+        Tex("_MainTex"),       Tex("_GrainTex"),    Tex("_SpecularMap"), Tex("_NormalMap"), Col("_Color", {1, 1, 1, 1}),
+        Flt("_Glitter", 0.8f), Flt("_TimeScale", 0)};
     glitter.fragment = SandGlitterFragment();
     glitter.uvTextures = {{"_MainTex", 1.0f}, {"_GrainTex", 1.0f}, {"_SpecularMap", 1.0f}, {"_NormalMap", 1.0f}};
     glitter.blend = BlendMode::Alpha;

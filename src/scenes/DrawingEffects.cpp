@@ -7,8 +7,8 @@
 #include "painting/DrawingGlitterAnimator.h"
 #include "painting/PeeledRegionAnimator.h"
 #include "painting/SandGlitterOverlay.h"
-#include "painting/TexturePaintScript.h"
 #include "painting/SandPourParticles.h"
+#include "painting/TexturePaintScript.h"
 #include "platform/core/Assets.h"
 #include "platform/graphics/Material.h"
 #include "platform/graphics/MeshRenderer.h"
@@ -92,9 +92,9 @@ void AddPeel(const DrawingEffectsParts& p) {
     SceneObject& pivot = SceneObject::Create("PeeledRegion", p.drawing);
     pivot.transform().SetLocalPosition({0, 0.012f, 0});
     // Over the paper and under the sand and the lines, starting exactly over the film it was.
-    SceneObject& piece = DrawingParts::MakeQuad("PeeledPiece", &pivot, p.width, p.height, 0.0f,
-                                               DrawingParts::MakeMaterial("UI/Default", p.lastPeeledMask, p.filmColor),
-                                               1);
+    SceneObject& piece =
+        DrawingParts::MakeQuad("PeeledPiece", &pivot, p.width, p.height, 0.0f,
+                               DrawingParts::MakeMaterial("UI/Default", p.lastPeeledMask, p.filmColor), 1);
     auto& grow = Tween<Tweens::TweenScale>(pivot, PeelSeconds, Tweens::UITweener::Method::EaseOut);
     grow.from = {1, 1, 1};
     grow.to = {1.1f, 1, 1.1f};

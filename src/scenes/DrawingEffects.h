@@ -16,9 +16,9 @@ namespace Tivolanti::Scenes {
 class DrawingRootController;
 
 struct DrawingEffectsParts {
-    Platform::SceneObject* drawing = nullptr;  // parent of the drawing's layers
-    float width = 1, height = 1;               // the drawing's size in world units
-    Platform::MeshRenderer* sand = nullptr;    // the sand display (its material glitters)
+    Platform::SceneObject* drawing = nullptr;    // parent of the drawing's layers
+    float width = 1, height = 1;                 // the drawing's size in world units
+    Platform::MeshRenderer* sand = nullptr;      // the sand display (its material glitters)
     Platform::SceneObject* looseSand = nullptr;  // the loose-sand layer (wiped)
     float looseSandAlpha = 1;                    // its display alpha at rest
     ImageRegionPicker* picker = nullptr;

@@ -13,8 +13,8 @@
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/Sprite.h"
-#include "platform/localization/Localization.h"
 #include "platform/graphics/Texture2D.h"
+#include "platform/localization/Localization.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/storage/File.h"
@@ -231,8 +231,8 @@ void BuildSharingHubScene() {
     auto show = [controllerRef, pictureRef] {
         if (!controllerRef || !pictureRef) return;
         SharingHubController& c = *controllerRef;
-        c.lastRendered = SharingTextureRenderer::Render(c.drawingWidth, c.drawingHeight, c.painting.Get(), c.lines.Get(),
-                                                        c.CurrentFrameTexture());
+        c.lastRendered = SharingTextureRenderer::Render(c.drawingWidth, c.drawingHeight, c.painting.Get(),
+                                                        c.lines.Get(), c.CurrentFrameTexture());
         pictureRef->sprite = SpriteOf(c.lastRendered.Get());
     };
     controller.frameChanged = show;
@@ -256,8 +256,10 @@ void BuildSharingHubScene() {
         frameController.selectedPageIndicator = &dot;
         controller.drawingFrames.emplace_back(&frameController);
     }
-    if (!controller.drawingFrames.empty()) controller.DrawingFrameSelected(controller.drawingFrames.front().Get());
-    else show();
+    if (!controller.drawingFrames.empty())
+        controller.DrawingFrameSelected(controller.drawingFrames.front().Get());
+    else
+        show();
 
     NavigationBarOptions options;
     options.backScene = Application::SceneCategory::DrawingScene;

@@ -17,8 +17,8 @@
 #include "platform/graphics/Material.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/graphics/ParticleSystem.h"
-#include "platform/graphics/Renderer.h"
 #include "platform/graphics/RenderTexture.h"
+#include "platform/graphics/Renderer.h"
 #include "platform/graphics/Shader.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
@@ -147,8 +147,10 @@ protected:
         processor = SceneObject::FindObjectOfType<ImageRegionProcessor>();
         peeled = SceneObject::Find("PeeledRegions")->GetComponent<ImageRegionFiller>();
         grains = root->sandParticles.Get();
-        // The wheels' own idle turn (45 s) would keep these screens moving; the pictures compared here are the drawing's.
-        for (auto* wheel : SceneObject::FindObjectsOfType<Tivolanti::Scenes::DrawingWheel>()) wheel->autoRotationDelay = 1e6f;
+        // The wheels' own idle turn (45 s) would keep these screens moving; the pictures compared here are the
+        // drawing's.
+        for (auto* wheel : SceneObject::FindObjectsOfType<Tivolanti::Scenes::DrawingWheel>())
+            wheel->autoRotationDelay = 1e6f;
         // Restored after 0.1 s; the wheels fan out after 1 s.
         StepSeconds(1.5f);
     }

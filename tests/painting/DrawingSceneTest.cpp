@@ -6,7 +6,6 @@
 #include <set>
 
 #include "PaintTestSupport.h"
-#include "support/UiLayoutChecks.h"
 #include "catalogue/AlbumCoordinator.h"
 #include "painting/DrawingPenParts.h"
 #include "painting/SandPourParticles.h"
@@ -21,12 +20,12 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/File.h"
+#include "platform/ui/Text.h"
 #include "projects/ProjectCoordinator.h"
 #include "projects/ProjectUndoController.h"
 #include "projects/SandFillLevelsSerializer.h"
 #include "regions/ImageRegionFiller.h"
 #include "regions/ImageRegionProcessor.h"
-#include "platform/ui/Text.h"
 #include "scenes/DrawingCanvasController.h"
 #include "scenes/DrawingHint.h"
 #include "scenes/DrawingRootController.h"
@@ -35,6 +34,7 @@
 #include "scenes/DrawingWheel.h"
 #include "scenes/PenSandReloadController.h"
 #include "shell/NavigationBar.h"
+#include "support/UiLayoutChecks.h"
 
 using namespace Platform;
 using namespace Tivolanti::Drawings;

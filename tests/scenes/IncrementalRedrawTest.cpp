@@ -181,12 +181,14 @@ TEST_F(IncrementalRedrawTest, DemoButtonsParticlesScrollingAndPainting) {
 // the pen, the glitter while a finger is down, the sweep of the loose sand.
 TEST_F(IncrementalRedrawTest, DrawingScenePeelPourWipeAndRest) {
     Tivolanti::Scenes::RegisterDrawingScene();
-    for (const char* name : {"MainMenu", "DrawingSelection", "SharingHub"}) SceneManager::RegisterScene(name, [](Scene&) {});
+    for (const char* name : {"MainMenu", "DrawingSelection", "SharingHub"})
+        SceneManager::RegisterScene(name, [](Scene&) {});
     step_ = "loading";
     SceneManager::LoadScene(Tivolanti::Scenes::DrawingSceneName);
     Step();
     // The wheels' own idle turn lasts 45 s; the rest checked here is the drawing's.
-    for (auto* wheel : SceneObject::FindObjectsOfType<Tivolanti::Scenes::DrawingWheel>()) wheel->autoRotationDelay = 1e6f;
+    for (auto* wheel : SceneObject::FindObjectsOfType<Tivolanti::Scenes::DrawingWheel>())
+        wheel->autoRotationDelay = 1e6f;
     // Restored after 0.1 s; the wheels fan out after 1 s.
     StepSeconds(1.5f);
     auto object = [](const char* name) {
