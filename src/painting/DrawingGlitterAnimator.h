@@ -18,7 +18,7 @@ class MeshRenderer;
 // A moving glitter redraws the glittering sand every frame (with
 // `renderersPerFrame` only some of its tiles a frame). With `restAfterSeconds`
 // above 0 the materials stop following the clock once nothing happened for
-// that long (no touch, no pointer press, no turn of the device, no Wake), so a
+// that long (no touch, no pointer press, no turn of the device), so a
 // screen left alone draws nothing new; the clock itself keeps running and the
 // glitter resumes from its value at the next touch.
 class DrawingGlitterAnimator : public Platform::Component {
@@ -33,8 +33,6 @@ public:
     Platform::Vector3 PreviousFrameAcceleration() const { return previousFrameAcceleration; }
     // True while the materials hold still (see restAfterSeconds).
     bool Resting() const { return restAfterSeconds > 0 && stillSeconds >= restAfterSeconds; }
-    // Something happened (a stroke, a peel): the glitter moves for another restAfterSeconds.
-    void Wake() { stillSeconds = 0; }
 
     // Scene values.
     float accelerationDamping = 0.5f;      // share of the new reading taken each frame, 0 … 1
