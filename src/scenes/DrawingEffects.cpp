@@ -1,5 +1,8 @@
 #include "scenes/DrawingEffects.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "foundation/tweens/TweenAlpha.h"
 #include "foundation/tweens/TweenColor.h"
 #include "foundation/tweens/TweenPosition.h"
@@ -14,6 +17,7 @@
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/graphics/ParticleSystem.h"
 #include "platform/graphics/Shader.h"
+#include "platform/graphics/Texture2D.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "regions/ImageRegionPicker.h"
@@ -60,6 +64,21 @@ void AddGlitter(MeshRenderer& sand, TexturePaintScript& surface, const DrawingEf
     glitter.restAfterSeconds = 3;
 }
 
+Texture2D* GrainTexture() {
+    constexpr int S = 16;
+    auto* t = AssetRegistry::Create<Texture2D>(S, S, "PouringGrain");
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x) {
+            const float d = std::hypot(x + 0.5f - S / 2.0f, y + 0.5f - S / 2.0f) / (S / 2.0f);
+            const float shade = d < 0.45f ? 1.0f : 1.0f - 0.35f * (d - 0.45f) / 0.55f;
+            const float alpha = std::clamp((1.0f - d) * 6.0f, 0.0f, 1.0f);
+            t->SetPixel(x, y, Color(shade, shade, shade, alpha));
+        }
+    t->filterMode = FilterMode::Bilinear;
+    t->Apply();
+    return t;
+}
+
 SandPourParticles& AddGrains() {
     SceneObject& o = SceneObject::Create("SandParticles");
     // Forward points down at the drawing, as the camera looks.
@@ -79,8 +98,11 @@ SandPourParticles& AddGrains() {
     system.shape.radius = 0.1f;
     system.sortingOrder = 25;
     system.randomSeed = 17;
-    // No texture: the engine's soft round grain, tinted with the pen's colour.
-    system.material = AssetRegistry::Create<Material>(Shader::Find("Particles/Unlit"));
+    // A round grain, tinted with the pen's colour, its rim darker so that pale
+    // grains still show over the cream paper.
+    auto* material = AssetRegistry::Create<Material>(Shader::Find("Particles/Unlit"));
+    material->SetMainTexture(GrainTexture());
+    system.material = material;
     auto& grains = o.AddComponent<SandPourParticles>();
     grains.particles = &system;
     grains.dropHeight = 0.9f;
