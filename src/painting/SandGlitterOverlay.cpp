@@ -10,7 +10,9 @@
 #include "platform/graphics/Mesh.h"
 #include "platform/graphics/MeshFilter.h"
 #include "platform/graphics/MeshRenderer.h"
+#include "platform/graphics/RenderTexture.h"
 #include "platform/graphics/Shader.h"
+#include "platform/graphics/Texture2D.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 
@@ -25,6 +27,7 @@ SandGlitterOverlay& SandGlitterOverlay::Create(SceneObject* parent, TexturePaint
     auto& overlay = o.AddComponent<SandGlitterOverlay>();
     overlay.surface = &surface;
     columns = std::max(1, columns), rows = std::max(1, rows);
+    overlay.columns = columns, overlay.rows = rows;
     Shader* shader = Shader::Find(TexturePaintShaders::SandGlitterShader);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
@@ -59,4 +62,52 @@ void SandGlitterOverlay::LateUpdate() {
     for (auto& t : tiles)
         if (MeshRenderer* r = t.Get())
             if (Material* m = r->sharedMaterial()) m->SetMainTexture(painting);  // a change only when it is new
+    hasSand.resize(tiles.size(), false);
+    if (!painting) {
+        std::fill(hasSand.begin(), hasSand.end(), false);
+    } else if (painting != seenPainting.Get()) {
+        FindSand(*painting, {0, 0, painting->width(), painting->height()}, true);
+    } else if (painting->Version() != seenVersion) {
+        // Stamps only add sand where they wrote; a write of the whole surface
+        // (a clear, an undo, a restore) may have taken sand away anywhere.
+        const RectInt changed = painting->ChangedSince(seenVersion);
+        const bool whole = changed.width >= painting->width() && changed.height >= painting->height();
+        FindSand(*painting, changed, whole);
+    }
+    seenPainting = painting;
+    seenVersion = painting ? painting->Version() : 0;
+    for (size_t i = 0; i < tiles.size(); ++i)
+        if (MeshRenderer* r = tiles[i].Get(); r && r->Enabled() != hasSand[i]) r->SetEnabled(hasSand[i]);
+}
+
+void SandGlitterOverlay::FindSand(const Texture& painting, RectInt rect, bool all) {
+    std::span<const Color32> pixels;
+    if (auto* rt = dynamic_cast<const RenderTexture*>(&painting))
+        pixels = rt->Pixels();
+    else if (auto* t2 = dynamic_cast<const Texture2D*>(&painting))
+        pixels = t2->GetPixels32();
+    const int w = painting.width(), h = painting.height();
+    if (pixels.size() < size_t(w) * size_t(h)) return;
+    if (all) {
+        std::fill(hasSand.begin(), hasSand.end(), false);
+        rect = {0, 0, w, h};
+    }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const size_t i = size_t(r * columns + c);
+            if (i >= hasSand.size() || hasSand[i]) continue;
+            // Texel (x, y) shows at texture coordinate (x / w, y / h), as the display samples it.
+            const int x0 = std::max(rect.x, c * w / columns), x1 = std::min(rect.xMax(), (c + 1) * w / columns);
+            const int y0 = std::max(rect.y, r * h / rows), y1 = std::min(rect.yMax(), (r + 1) * h / rows);
+            bool found = false;
+            for (int y = y0; y < y1 && !found; ++y) {
+                const Color32* row = pixels.data() + size_t(y) * size_t(w);
+                for (int x = x0; x < x1; ++x)
+                    if (row[x].a != 0) {
+                        found = true;
+                        break;
+                    }
+            }
+            hasSand[i] = found;
+        }
 }

@@ -9,6 +9,7 @@
 #include "foundation/tweens/UITweener.h"
 #include "painting/DrawingGlitterAnimator.h"
 #include "painting/PeeledRegionAnimator.h"
+#include "painting/SandGlitterOverlay.h"
 #include "painting/SandPourParticles.h"
 #include "painting/TexturePaintScript.h"
 #include "platform/core/Assets.h"
@@ -326,6 +327,17 @@ TEST_F(DrawingEffectsTest, AnUntouchedScreenGoesIdleAfterPouringAndPeeling) {
             t = std::max(t, r->sharedMaterial()->GetFloat(DrawingGlitterAnimator::TimeScaleProperty));
         return t;
     };
+    auto* overlay = SceneObject::FindObjectOfType<SandGlitterOverlay>();
+    ASSERT_NE(overlay, nullptr);
+    auto tilesWithSand = [&] {
+        int n = 0;
+        for (size_t i = 0; i < overlay->Tiles().size(); ++i) {
+            n += overlay->TileHasSand(i);
+            EXPECT_EQ(overlay->Tiles()[i]->Enabled(), overlay->TileHasSand(i)) << "only tiles with sand are drawn";
+        }
+        return n;
+    };
+    EXPECT_EQ(tilesWithSand(), 0) << "no sand, no glitter";
     Press(SandPenController::ColorCategoryName(Category::None));
     input->Tap(ScreenOf(InnerPoint()));
     Press("Red");
@@ -338,6 +350,9 @@ TEST_F(DrawingEffectsTest, AnUntouchedScreenGoesIdleAfterPouringAndPeeling) {
     EXPECT_GT(shown(), t0);
     input->Release(p + Vector2(40, 0));
     ASSERT_GT(PaintTest::CountPainted(*surface), 0);
+    const int withSand = tilesWithSand();
+    EXPECT_GT(withSand, 0);
+    EXPECT_LT(withSand, int(overlay->Tiles().size())) << "a short stroke reaches a few tiles";
     Settle();
     // Settled: nothing is drawn again, frame after frame.
     for (int i = 0; i < 30; ++i) {
@@ -345,10 +360,14 @@ TEST_F(DrawingEffectsTest, AnUntouchedScreenGoesIdleAfterPouringAndPeeling) {
         EXPECT_FALSE(Renderer::ScreenChanged()) << "frame " << i;
         EXPECT_TRUE(Renderer::ScreenDamage().empty()) << "frame " << i;
     }
-    // A touch wakes the glitter again.
+    // A touch wakes the glitter again: within a round of the tiles the sand's glitter moves.
     input->Press(ScreenOf({1.02f, 0.5f}));  // beside the drawing
-    Step();
-    EXPECT_TRUE(Renderer::ScreenChanged());
+    bool moved = false;
+    for (int i = 0; i < 10 && !moved; ++i) {
+        Step();
+        moved = Renderer::ScreenChanged();
+    }
+    EXPECT_TRUE(moved);
     // The glitter moves a few tiles a frame: the poured sand sparkles
     // differently a second later, and no frame redraws more than a small part of the screen.
     const std::vector<Color32> now = Screen();
@@ -361,6 +380,11 @@ TEST_F(DrawingEffectsTest, AnUntouchedScreenGoesIdleAfterPouringAndPeeling) {
     EXPECT_GT(most, 0);
     EXPECT_LT(most, 1280 * 800 / 8);
     input->Release();
+    // Undo restores the surface whole: the stroke's tiles have no sand again.
+    Press("Undo");
+    StepFrames(2);
+    ASSERT_EQ(PaintTest::CountPainted(*surface), 0);
+    EXPECT_EQ(tilesWithSand(), 0);
 }
 
 }  // namespace
