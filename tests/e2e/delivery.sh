@@ -107,6 +107,9 @@ serve 1
     # the dimmed backdrop of a question, so repeating it is harmless (a window
     # may show the intro later than a headless run does).
     for f in 30 60 90 120 150 180 210 240; do echo "at $f tap 640 680"; done
+    # A headless run outpaces real time: give the server real time to answer
+    # the collection and its manifests, then the bundles.
+    for f in 100 200 280 370 400; do echo "at $f wait 300"; done
     echo "at 300 tap 495 504"                # the top question: yes (download) / agree (privacy)
     echo "at 360 tap 495 504"                # the other one
     echo "at 420 tap 178 355"                # Colour: the strip of albums
@@ -165,6 +168,7 @@ grep -q "Drawing scene" "$work/run2.err" && fail "run 2: the drawing scene compl
 python3 "$root/tools/content/pack-bundles.py" --content "$root/content" --out "$work/srv" --version 2 > "$work/pack2.log"
 serve 3
 {
+    for f in 60 100 140 200 300; do echo "at $f wait 300"; done
     echo "at 150 tap 500 505"                # yes, download
     echo "at 400 screenshot $work/shots/3-menu.png"
 } > "$work/run3.txt"
