@@ -14,6 +14,7 @@
 #include "play/Challenge.h"
 #include "scenes/PlayScenes.h"
 #include "scenes/ShellWidgets.h"
+#include "scenes/PenSandReloadController.h"
 #include "shell/NavigationBar.h"
 #include "shell/ShellText.h"
 
@@ -328,6 +329,8 @@ void BuildChallengeScene(Scene&) {
                 copy.SetActive(true);
                 controller.playRematchAlert = copy.GetComponent<UI::AlertPopupController>();
             }
+    if (auto* barRoot = navigation.Root())
+        controller.promoPopupController = Drawings::BetweenGamesOpener(barRoot->popupContainerTransform.Get());
 }
 
 }  // namespace

@@ -31,6 +31,8 @@
 #include "regions/ImageRegionPicker.h"
 #include "regions/ImageRegionProcessor.h"
 #include "scenes/DrawingHint.h"
+#include "scenes/PenSandReloadController.h"
+#include "shell/NavigationBar.h"
 
 using namespace Platform;
 using namespace Tivolanti::Drawings;
@@ -53,7 +55,13 @@ bool DrawingRootController::SavedPopupOpen() const {
     return p && p->ActiveSelf();
 }
 
+Drawings::PenSandReloadController* DrawingRootController::PenReloadPopup() const { return reloadPopup.Get(); }
+
 void DrawingRootController::Start() {
+    if (DrawingSandPenFiller* f = filler.Get()) {
+        f->PenDrained.Add(this, &DrawingRootController::FillerPenDrained);
+        subscribedFiller = f;
+    }
     SetupSandPenAndPicker();
     if (ProjectUndoController* u = undoController.Get()) {
         u->AddedStep.Add(this, &DrawingRootController::StepAdded);
@@ -219,6 +227,40 @@ void DrawingRootController::SetupUndoButtons() {
 }
 
 void DrawingRootController::StepAdded(ProjectUndoController*) { SetupUndoButtons(); }
+
+// The pen fills again by itself; the popup fills the wait and keeps the
+// drawing covered until it closes, a second after its content is over.
+void DrawingRootController::FillerPenDrained(DrawingSandPenFiller* f) {
+    if (f) f->Refill(PenRefillSeconds);
+    if (reloadPopupOpen || leaving) return;
+    EndStroke();
+    pressOnButton = true;  // the finger that drained it pours again only after a new press
+    reloadPopupOpen = true;
+    if (auto* bar = navigationBarController.Get()) bar->ButtonsActivation(false);
+    Events::Notify(PenReloadPopupOpened, this);
+    SceneObject* container = popupContainer.Get();
+    PenSandReloadController* popup = container ? PenSandReloadController::OpenFor(*container, nullptr) : nullptr;
+    if (!popup) {
+        // Nowhere to show it: the refill alone.
+        ReloadPopupClosed();
+        return;
+    }
+    reloadPopup = popup;
+    popup->WillClose.Remove(this, &DrawingRootController::ReloadPopupWillClose);
+    popup->WillClose.Add(this, &DrawingRootController::ReloadPopupWillClose);
+    // Over already (nothing to show) and closed at once by someone: not blocked.
+    if (!popup->IsOpen()) ReloadPopupClosed();
+}
+
+void DrawingRootController::ReloadPopupWillClose(UI::PopupController*) { ReloadPopupClosed(); }
+
+void DrawingRootController::ReloadPopupClosed() {
+    if (!reloadPopupOpen) return;
+    reloadPopupOpen = false;
+    if (auto* popup = reloadPopup.Get()) popup->WillClose.Remove(this, &DrawingRootController::ReloadPopupWillClose);
+    if (auto* bar = navigationBarController.Get()) bar->ButtonsActivation(true);
+    Events::Notify(PenReloadPopupClosed, this);
+}
 
 bool DrawingRootController::SurfacePoint(Vector2 screen, Vector3& world, Vector2& uv) const {
     Camera* cam = camera.Get();
@@ -416,6 +458,8 @@ void DrawingRootController::EndStroke() {
 }
 
 void DrawingRootController::Update() {
+    // A popup destroyed without closing never leaves the drawing blocked.
+    if (reloadPopupOpen && !reloadPopup) ReloadPopupClosed();
     if (savedPopupLeft > 0) {
         savedPopupLeft -= Time::deltaTime();
         if (savedPopupLeft <= 0)
@@ -430,6 +474,13 @@ void DrawingRootController::LateUpdate() {
         // Quitting from the menu: keep the painting (no popup).
         leaving = true;
         if (drawingModifiedSinceLastSave) Save(true);
+        return;
+    }
+    if (reloadPopupOpen) {
+        // The popup covers the drawing, and leaving waits for it like the
+        // bar's buttons; a finger held through it pours only after a new press.
+        EndStroke();
+        pressOnButton = Input::GetMouseButton(0);
         return;
     }
     if (Input::GetKeyUp(KeyCode::Escape)) {
@@ -476,6 +527,8 @@ void DrawingRootController::LateUpdate() {
 }
 
 void DrawingRootController::OnDestroy() {
+    if (DrawingSandPenFiller* f = subscribedFiller.Get()) f->PenDrained.Remove(this, &DrawingRootController::FillerPenDrained);
+    if (auto* popup = reloadPopup.Get()) popup->WillClose.Remove(this, &DrawingRootController::ReloadPopupWillClose);
     if (cursorSet) Cursor::SetCursor(nullptr, {0, 0});
     // The window closed or the program ended without navigating: keep the painting.
     if (!leaving && restored && drawingModifiedSinceLastSave) {

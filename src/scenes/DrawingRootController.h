@@ -25,7 +25,12 @@ class TexturePaintBrushSize;
 class ImageRegionPicker;
 namespace Tivolanti::Drawings {
 class ProjectUndoController;
+class PenSandReloadController;
 }  // namespace Tivolanti::Drawings
+namespace Tivolanti::UI {
+class NavigationBarController;
+class PopupController;
+}  // namespace Tivolanti::UI
 
 namespace Tivolanti::Scenes {
 
@@ -48,6 +53,10 @@ public:
     };
 
     Platform::Event<DrawingRootController*> DrawingDeserialized;
+    // The pen reload popup opened on a drained pen, and closed again.
+    Platform::Event<DrawingRootController*> PenReloadPopupOpened, PenReloadPopupClosed;
+    // A drained pen fills again over about this long (the popup fills the wait).
+    static constexpr float PenRefillSeconds = 14;
 
     DrawingRootController();
 
@@ -64,6 +73,10 @@ public:
     SandPenController* CurrentSandPen() const;
     int CurrentSuggestionIndex() const { return currentSuggestionIndex; }
     bool SavedPopupOpen() const;
+    // While the reload popup is open the drawing takes no touch and the
+    // navigation bar's buttons are off.
+    bool PenReloadPopupOpen() const { return reloadPopupOpen; }
+    Drawings::PenSandReloadController* PenReloadPopup() const;
 
     void SetupSandPenAndPicker();
     void ChoosePen(SandPenController::ColorCategory category);
@@ -105,6 +118,9 @@ public:
     // Falling grains under the finger while pouring, in the pen's colour.
     Platform::Ref<Platform::SceneObject> sandStream;
     Platform::Ref<Platform::SceneObject> savedPopup;
+    // Where the reload popup opens, and the bar whose buttons it turns off (none yet).
+    Platform::Ref<Platform::SceneObject> popupContainer;
+    Platform::Ref<UI::NavigationBarController> navigationBarController;
     Platform::Ref<Platform::AudioSource> audio;      // one-shot sounds
     Platform::Ref<Platform::AudioSource> sandAudio;  // the pouring loop
     Platform::Ref<Platform::AudioClip> peelClip, penPickClip, saveClip;
@@ -135,12 +151,18 @@ private:
     void StampAt(Platform::Vector3 at);
     void ShowSandStream(bool shown, Platform::Vector3 at);
     void StepAdded(Drawings::ProjectUndoController*);
+    void FillerPenDrained(DrawingSandPenFiller*);
+    void ReloadPopupWillClose(UI::PopupController*);
+    void ReloadPopupClosed();
 
     bool restored = false;
     bool cursorSet = false;
     bool leaving = false;
     bool pressOnButton = false;  // the press began on a button: no pouring until release
     bool stroking = false;
+    bool reloadPopupOpen = false;
+    Platform::Ref<Drawings::PenSandReloadController> reloadPopup;
+    Platform::Ref<DrawingSandPenFiller> subscribedFiller;
     bool strokeTouchedPeeled = false;
     Platform::Vector3 lastStamp{0, 0, 0};
     float carry = 0, idleStampTime = 0;

@@ -46,7 +46,9 @@
 #include "regions/SandTextureEffectGenerator.h"
 #include "scenes/DrawingRootController.h"
 #include "scenes/DrawingSceneParts.h"
+#include "scenes/ShellWidgets.h"
 #include "shell/MusicController.h"
+#include "shell/NavigationBar.h"
 
 using namespace Platform;
 using namespace Tivolanti::Drawings;
@@ -98,6 +100,17 @@ AudioClip* Sound(const char* name) { return Resources::Load<AudioClip>(std::stri
         return album->Drawings().front();
     }
     return nullptr;
+}
+
+// Where the drawing screen's popups open: the navigation bar's popup
+// container when the screen has the bar, else a canvas of its own above the
+// drawing. The one place that chooses it.
+SceneObject& DrawingPopupContainer(UI::NavigationBarController* bar) {
+    if (auto* r = bar ? bar->Root() : nullptr; r && r->popupContainerTransform) return *r->popupContainerTransform;
+    SceneObject& canvas = Shell::ScreenCanvas("DrawingPopups", 10);
+    SceneObject& popups = SceneObject::CreateUI("Popups", &canvas);
+    popups.rectTransform()->StretchToParent();
+    return popups;
 }
 
 }  // namespace
@@ -274,11 +287,12 @@ void Build(bool play) {
     Ref<DrawingRootController> rootRef = rootPtr;
     filler.isDrawing = [rootRef] { return rootRef && rootRef->IsDrawing(); };
     filler.currentSandPenDrain = [rootRef] { return rootRef ? rootRef->CurrentSandPenDrain() : 0.01f / 0.066f; };
-    Ref<DrawingSandPenFiller> fillerRef = &filler;
-    filler.PenDrained.Add([fillerRef](DrawingSandPenFiller*) {
-        if (fillerRef) fillerRef->Refill(14);  // no reload popup yet: the pen fills again by itself
-    });
+    // A drained pen refills while the reload popup shows (the root listens to PenDrained).
     root.filler = &filler;
+    // No navigation bar on this screen yet: the popups get a canvas of their own.
+    UI::NavigationBarController* bar = nullptr;
+    root.navigationBarController = bar;
+    root.popupContainer = &DrawingPopupContainer(bar);
 
     // The stored pen size, else the thick pen.
     SandFillLevelsSerializer* levels = SandFillLevelsSerializer::SharedSerializer();

@@ -21,7 +21,8 @@ using Tivolanti::Promo::PromoEntry;
 
 namespace Tivolanti::Drawings {
 
-PenSandReloadController* PenSandReloadController::OpenFor(SceneObject& parent, std::function<void()> whenFinished) {
+PenSandReloadController* PenSandReloadController::OpenFor(SceneObject& parent, std::function<void()> whenFinished,
+                                                          float closeDelay) {
     RegisterPenSandReloadTemplates();
     PenSandReloadController* popup = nullptr;
     for (auto* found : parent.GetComponentsInChildren<PenSandReloadController>(true))
@@ -42,9 +43,22 @@ PenSandReloadController* PenSandReloadController::OpenFor(SceneObject& parent, s
     }
     popup->whenFinished_ = std::move(whenFinished);
     popup->closeWhenFinished_ = true;
+    popup->closeDelay_ = closeDelay;
     popup->sceneObject().SetActive(true);
     popup->Open();
     return popup;
+}
+
+std::function<void(std::function<void()>)> BetweenGamesOpener(SceneObject* container) {
+    if (!container) return {};
+    Ref<SceneObject> parent(container);
+    return [parent](std::function<void()> whenOver) {
+        if (!parent) {
+            if (whenOver) whenOver();
+            return;
+        }
+        PenSandReloadController::OpenFor(*parent, std::move(whenOver), 0);
+    };
 }
 
 void PenSandReloadController::Awake() {
@@ -81,6 +95,9 @@ Tweens::UITweener* PenSandReloadController::FadeTweener() {
 }
 
 void PenSandReloadController::Open() {
+    // Opened again while the last opening waits to close: that close is void.
+    if (closeRoutine_) StopRoutine(closeRoutine_);
+    closeRoutine_ = {};
     PopupController::Open();
     StopTimers();
     contentFinished_ = false;
@@ -227,15 +244,20 @@ void PenSandReloadController::FinishVideo() {
 void PenSandReloadController::FinishContent() {
     contentFinished_ = true;
     Events::Notify(Finished, this);
-    if (auto callback = std::exchange(whenFinished_, nullptr)) callback();
+    auto callback = std::exchange(whenFinished_, nullptr);
     if (closeWhenFinished_) {
         closeWhenFinished_ = false;
-        StartRoutine(CloseAfter(CloseDelaySeconds));
+        if (closeDelay_ > 0)
+            closeRoutine_ = StartRoutine(CloseAfter(closeDelay_));
+        else if (IsOpen())
+            Close();
     }
+    if (callback) callback();
 }
 
 Routine PenSandReloadController::CloseAfter(float seconds) {
     co_await RealSeconds{seconds};
+    closeRoutine_ = {};
     if (IsOpen()) Close();
 }
 

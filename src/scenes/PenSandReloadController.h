@@ -37,10 +37,12 @@ public:
 
     // Builds the popup from its template under `parent` (once; later calls
     // find it), opens it and calls `whenFinished` when its content is over;
-    // the popup closes itself CloseDelaySeconds later. None without a
-    // template (the builder in src/scenes registers it): then `whenFinished`
-    // runs at once so the caller never waits for nothing.
-    static PenSandReloadController* OpenFor(Platform::SceneObject& parent, std::function<void()> whenFinished);
+    // the popup closes itself `closeDelay` seconds later (0: at once, before
+    // `whenFinished` runs, for a screen that opens its next popup then).
+    // None without a template (the builder in src/scenes registers it): then
+    // `whenFinished` runs at once so the caller never waits for nothing.
+    static PenSandReloadController* OpenFor(Platform::SceneObject& parent, std::function<void()> whenFinished,
+                                            float closeDelay = CloseDelaySeconds);
 
     void Open() override;
     void Close() override;
@@ -97,6 +99,7 @@ private:
     Platform::Ref<Platform::VideoPlayer> introVideoPlayer;
     Platform::Ref<Mervanta::Utilities::Deprecated::Tweens::UITweener> fadeTweener;
     Platform::RoutineHandle timerRoutine, startWatchRoutine, reviewTimerRoutine, notificationsPromptTimerRoutine;
+    Platform::RoutineHandle closeRoutine_;
     bool videoStarted_ = false;
     bool videoShown_ = false;
     bool contentFinished_ = true;
@@ -104,7 +107,13 @@ private:
     bool musicWasMuted_ = false;
     std::function<void()> whenFinished_;
     bool closeWhenFinished_ = false;
+    float closeDelay_ = CloseDelaySeconds;
 };
+
+// The popup as the games open it between games: under `container` (none:
+// no promotion), closed at once when its content is over, so the game's end
+// popup opens on a clear screen.
+std::function<void(std::function<void()>)> BetweenGamesOpener(Platform::SceneObject* container);
 
 // Registers the popup's template (video player copy, countdown, review and
 // notifications contents). Called by OpenFor; scene builders may call it early.

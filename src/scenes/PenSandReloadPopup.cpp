@@ -63,6 +63,8 @@ void RegisterPenSandReloadTemplates() {
         auto& picture = video.AddComponent<Platform::UI::RawImage>();
         picture.color = Color(1, 1, 1, 0);
         auto& player = video.AddComponent<VideoPlayer>();
+        // Between games the game time may be frozen (the challenge): the promotion plays on.
+        player.timeUpdateMode = VideoPlayer::TimeUpdateMode::UnscaledGameTime;
         player.audioSource = &video.AddComponent<AudioSource>();
         auto& fade = video.AddComponent<Tweens::TweenAlpha>();
         fade.from = 0;
