@@ -1,0 +1,245 @@
+// A pen running dry on the drawing screen, from the real start-up through
+// injected input: the reload popup plays the packaged clip with its sound
+// while the pen refills, the drawing waits under it, the child paints on with
+// a full pen, and the next drain brings the review request. Also: every
+// popup that has nothing to show still gives the drawing back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "catalogue/AlbumCoordinator.h"
+#include "catalogue/DrawingEntriesPage.h"
+#include "catalogue/DrawingEntryComponent.h"
+#include "catalogue/DrawingSelectionController.h"
+#include "painting/DrawingPenParts.h"
+#include "platform/audio/AudioSettings.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/HeadlessAudioOutput.h"
+#include "platform/input/InputSystem.h"
+#include "projects/SandFillLevelsSerializer.h"
+#include "promo/PromoController.h"
+#include "scenes/DrawingRootController.h"
+#include "scenes/DrawingScene.h"
+#include "scenes/PenSandReloadController.h"
+#include "shell/MusicController.h"
+#include "platform/scene/Transform.h"
+#include "shell/ShellTestSupport.h"
+
+using namespace Platform;
+using Category = SandPenController::ColorCategory;
+using Tivolanti::Drawings::PenSandReloadController;
+using Tivolanti::Drawings::SandFillLevelsSerializer;
+using Tivolanti::Promo::PromoController;
+using Tivolanti::Scenes::DrawingRootController;
+
+namespace {
+
+class PenReloadDrawingTest : public ShellTest::ShellFixture {
+protected:
+    PenReloadDrawingTest() {
+        // The review request needs a store page.
+        auto settings = Tivolanti::Application::AppSettings::Current();
+        settings.storeReviewUrl = "https://store.tivolanti.example/review";
+        Tivolanti::Application::AppSettings::SetCurrent(settings);
+        Tivolanti::Scenes::RegisterDrawingScene();
+    }
+
+    // A point given as in a screenshot (from the top-left) at 1280 x 800.
+    static Vector2 At(float x, float y) { return {x, 800 - y}; }
+    DrawingRootController* Painter() { return SceneObject::FindObjectOfType<DrawingRootController>(); }
+    PenSandReloadController* Popup() { return Painter() ? Painter()->PenReloadPopup() : nullptr; }
+    static float Level(Category c) { return SandFillLevelsSerializer::SharedSerializer()->FillLevel(c); }
+    // A pour across the middle of the drawing.
+    void Pour(int frames, float y = 400) { input->Drag({At(470, y), At(810, y)}, frames); }
+    static float Peak(const std::vector<float>& samples) {
+        float peak = 0;
+        for (float s : samples) peak = std::max(peak, std::abs(s));
+        return peak;
+    }
+    static bool Active(const Ref<SceneObject>& o) { return o && o->ActiveInHierarchy(); }
+};
+
+TEST_F(PenReloadDrawingTest, FromTheStartADrainedPenPlaysTheClipRefillsAndTheNextDrainAsksForAReview) {
+    // The last run left the red pen nearly empty, in the game's own record.
+    SandFillLevelsSerializer::SharedSerializer()->SetFillLevel(Category::Red, 0.08f);
+    SandFillLevelsSerializer::SharedSerializer()->Serializer().Serialize();
+    Restart();
+    Tivolanti::Scenes::RegisterDrawingScene();
+
+    // The program's start, the privacy question, Colour, the fruit album, the apple.
+    StartProgram();
+    ASSERT_TRUE(GoToMenu());
+    StepSeconds(0.6f);
+    input->Tap(At(490, 503));
+    StepSeconds(1);
+    input->Tap(At(178, 355));
+    ASSERT_TRUE(RunUntilScene("AlbumSelection", 3)) << "ended on " << ActiveScene();
+    StepSeconds(2);
+    input->Tap(At(640, 440));
+    ASSERT_TRUE(RunUntilScene("DrawingSelection", 3)) << "ended on " << ActiveScene();
+    // The page is built and its pictures are in: the apple comes first.
+    auto* pages = SceneObject::FindObjectOfType<Tivolanti::UI::DrawingSelectionController>();
+    ASSERT_NE(pages, nullptr);
+    Tivolanti::UI::DrawingEntryComponent* apple = nullptr;
+    ASSERT_TRUE(engine->RunUntil(
+        [&] {
+            if (pages->SettingUp()) return false;
+            for (auto* page : pages->Root()->Pages().Components())
+                for (auto* e : page->DrawingEntries())
+                    if (e->sceneObject().ActiveInHierarchy() && e->PreviewReady()) {
+                        apple = e;
+                        return true;
+                    }
+            return false;
+        },
+        600, 1.0f / 60));
+    StepSeconds(0.5f);
+    Tap(apple->sceneObject());
+    ASSERT_TRUE(RunUntilScene(Tivolanti::Scenes::DrawingSceneName, 3)) << "ended on " << ActiveScene();
+    StepSeconds(0.5f);
+    DrawingRootController* painter = Painter();
+    ASSERT_TRUE(painter && painter->Restored());
+    PromoController* promo = PromoController::SharedController();
+    ASSERT_NE(promo, nullptr);
+    EXPECT_EQ(promo->CurrentEntryCounter(), 0);
+
+    // The red pen, as stored; pouring drains it.
+    input->Tap(At(1145, 150));
+    ASSERT_NE(painter->CurrentSandPen(), nullptr);
+    ASSERT_EQ(painter->CurrentSandPen()->Category(), Category::Red);
+    EXPECT_NEAR(Level(Category::Red), 0.08f, 1e-5f) << "the stored level is read";
+    AudioSource* music = Tivolanti::Audio::MusicController::DefaultController()->AudioSource();
+    ASSERT_NE(music, nullptr);
+    ASSERT_FALSE(music->mute());
+    Pour(90);
+    ASSERT_TRUE(painter->PenReloadPopupOpen()) << "the drained pen opened the popup";
+    ASSERT_NE(Popup(), nullptr);
+    EXPECT_TRUE(Popup()->IsOpen());
+    EXPECT_TRUE(painter->filler->Refilling());
+    const int strokes = painter->StrokeCount();
+
+    // The packaged clip plays, with its own sound track, the music silent meanwhile.
+    AudioSettings::Silent()->SetCapture(true);
+    StepSeconds(1.5f);
+    EXPECT_TRUE(Popup()->IsVideoPlaying());
+    EXPECT_FALSE(Active(Popup()->reviewContainer));
+    ASSERT_NE(Popup()->IntroVideoPlayer(), nullptr);
+    EXPECT_GT(Popup()->IntroVideoPlayer()->Time(), 1.0);
+    AudioSource* track = Popup()->IntroVideoPlayer()->audioSource.Get();
+    ASSERT_NE(track, nullptr);
+    EXPECT_TRUE(track->isPlaying());
+    EXPECT_TRUE(music->mute());
+    EXPECT_GT(Peak(AudioSettings::Silent()->Captured()), 0.01f) << "the clip is heard";
+    AudioSettings::Silent()->SetCapture(false);
+
+    // Under the popup the drawing takes nothing, and the back key waits too.
+    Pour(30, 450);
+    EXPECT_EQ(painter->StrokeCount(), strokes);
+    input->PressKey(KeyCode::Escape);
+    StepSeconds(0.5f);
+    EXPECT_EQ(ActiveScene(), Tivolanti::Scenes::DrawingSceneName);
+
+    // The clip ends; a second later the popup closes and the drawing is back, the pen full.
+    float contentOver = -1, closed = -1;
+    for (float t = 0; t < 30 && painter->PenReloadPopupOpen(); t += 1.0f / 60) {
+        engine->Step(1.0f / 60);
+        if (contentOver < 0 && Popup()->IsContentFinished()) contentOver = t;
+        closed = t;
+    }
+    ASSERT_FALSE(painter->PenReloadPopupOpen());
+    ASSERT_GT(contentOver, 0);
+    EXPECT_NEAR(closed - contentOver, PenSandReloadController::CloseDelaySeconds, 0.1f);
+    EXPECT_FALSE(music->mute());
+    StepSeconds(0.5f);
+    EXPECT_FALSE(painter->filler->Refilling());
+    EXPECT_FLOAT_EQ(Level(Category::Red), 1.0f) << "refilled while the clip played";
+    Pour(20);
+    EXPECT_EQ(painter->StrokeCount(), strokes + 1) << "painting again";
+    EXPECT_LT(Level(Category::Red), 1.0f);
+    EXPECT_EQ(promo->CurrentEntryCounter(), 1);
+
+    // Much later the pen is nearly empty again: now the review request.
+    SandFillLevelsSerializer::SharedSerializer()->SetFillLevel(Category::Red, 0.07f);
+    Pour(60);
+    ASSERT_TRUE(painter->PenReloadPopupOpen());
+    StepSeconds(0.5f);
+    ASSERT_TRUE(Active(Popup()->reviewContainer));
+    EXPECT_FALSE(Popup()->IsVideoPlaying());
+    EXPECT_FALSE(music->mute()) << "no clip: the music plays on";
+    SceneObject* notNow = Popup()->reviewContainer->FindChild("NotNow");
+    ASSERT_NE(notNow, nullptr);
+    Tap(*notNow);
+    EXPECT_TRUE(Popup()->IsContentFinished()) << "refused: over at once";
+    EXPECT_TRUE(promo->WasReviewDeniedToday());
+    StepSeconds(1.2f);
+    EXPECT_FALSE(painter->PenReloadPopupOpen());
+    EXPECT_EQ(promo->CurrentEntryCounter(), 2);
+    EXPECT_TRUE(opener->opened.empty()) << "no store page without a grown-up";
+}
+
+// Popups that have nothing to show or cannot show it: the drawing comes back
+// a second after each ends, the refill goes on, and a finger held through the
+// popup pours only after it is lifted and put down again.
+TEST_F(PenReloadDrawingTest, APopupWithNothingToShowStillGivesTheDrawingBack) {
+    struct Case {
+        const char* name;
+        const char* clip;  // none: an empty rotation
+        float within;      // seconds until the drawing is back
+    } cases[] = {
+        {"no entry", nullptr, 1.2f},
+        {"a missing clip", "video/no-such-clip", 1.5f},
+    };
+    SceneManager::LoadScene(Tivolanti::Scenes::DrawingSceneName);
+    StepSeconds(0.5f);
+    DrawingRootController* painter = Painter();
+    ASSERT_TRUE(painter && painter->Restored());
+    PromoController* promo = PromoController::SharedController();
+    ASSERT_NE(promo, nullptr);
+    SceneObject& entries = *promo->EntriesContainer();
+    input->Tap(At(1145, 150));
+    ASSERT_NE(painter->CurrentSandPen(), nullptr);
+    int opened = 0, closedEvents = 0;
+    painter->PenReloadPopupOpened.Add([&](DrawingRootController*) { ++opened; });
+    painter->PenReloadPopupClosed.Add([&](DrawingRootController*) { ++closedEvents; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.clip) {
+            auto& entry = SceneObject::Create("BrokenClip", &entries)
+                              .AddComponent<Tivolanti::Promo::PromoVideoEntry>();
+            Tivolanti::Promo::PromoVideoEntry::VideoConfig english;
+            english.language = "English";
+            english.videoClip = c.clip;
+            entry.configs.push_back(english);
+            promo->SetActiveEntries({&entry});
+            promo->CheckValidity();
+            StepSeconds(0.1f);
+            ASSERT_TRUE(entry.IsValid()) << "a packaged clip counts as valid until it is played";
+        } else {
+            promo->SetActiveEntries({});
+        }
+        const int before = opened;
+        SandFillLevelsSerializer::SharedSerializer()->SetFillLevel(Category::Red, 0.06f);
+        // Hold the finger down through the whole popup.
+        input->Press(At(470, 400));
+        for (int f = 0; f < 60 && !painter->PenReloadPopupOpen(); ++f) input->MoveTo(At(470.0f + 4 * float(f), 400));
+        ASSERT_TRUE(painter->PenReloadPopupOpen());
+        EXPECT_EQ(opened, before + 1);
+        float t = 0;
+        for (; t < 10 && painter->PenReloadPopupOpen(); t += 1.0f / 60) input->MoveTo(At(700, 400 + std::fmod(t * 60, 2.0f)));
+        EXPECT_FALSE(painter->PenReloadPopupOpen());
+        EXPECT_LT(t, c.within);
+        EXPECT_EQ(closedEvents, opened);
+        EXPECT_TRUE(painter->filler->Refilling()) << "the refill goes on after the popup";
+        const int strokes = painter->StrokeCount();
+        for (int f = 0; f < 20; ++f) input->MoveTo(At(700.0f - 5 * float(f), 420));
+        EXPECT_EQ(painter->StrokeCount(), strokes) << "the held finger pours nothing";
+        input->Release(At(600, 420));
+        Pour(10, 430);
+        EXPECT_EQ(painter->StrokeCount(), strokes + 1) << "a new press pours";
+        StepSeconds(15);
+        EXPECT_FLOAT_EQ(Level(Category::Red), 1.0f);
+    }
+}
+
+}  // namespace
