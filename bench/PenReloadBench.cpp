@@ -103,7 +103,9 @@ struct Run {
         InputSystem::InjectMouseButton(0, down, PourPoint(frame));
         pressed = down;
     }
-    Tivolanti::Drawings::PenSandReloadController* Popup() const { return painter ? painter->PenReloadPopup() : nullptr; }
+    Tivolanti::Drawings::PenSandReloadController* Popup() const {
+        return painter ? painter->PenReloadPopup() : nullptr;
+    }
     bool ClipPlaying() const {
         auto* p = Popup();
         return painter && painter->PenReloadPopupOpen() && p && p->IsVideoPlaying();
@@ -124,9 +126,17 @@ struct Run {
         char pattern[] = "/tmp/tivolanti-reloadbench-XXXXXX";
         if (!mkdtemp(pattern)) return Fail("no temporary directory");
         dir = pattern;
-        std::vector<std::string> args = {"--headless",  "--window",  "1280x800",           "--scene",
-                                         Tivolanti::Scenes::DrawingSceneName, "--data-dir", (dir / "data").string(),
-                                         "--cache-dir", (dir / "cache").string(), "--content-dir", ContentDir()};
+        std::vector<std::string> args = {"--headless",
+                                         "--window",
+                                         "1280x800",
+                                         "--scene",
+                                         Tivolanti::Scenes::DrawingSceneName,
+                                         "--data-dir",
+                                         (dir / "data").string(),
+                                         "--cache-dir",
+                                         (dir / "cache").string(),
+                                         "--content-dir",
+                                         ContentDir()};
         if (threads > 0) args.insert(args.end(), {"--threads", std::to_string(threads)});
         std::string why;
         auto options = Application::ParseCommandLine(args, &why);
@@ -206,7 +216,8 @@ void BM_DrawingFrame(benchmark::State& state, Mode mode) {
     state.counters["threads"] = RenderThreads::Count();
     // What the frames showed: the strokes poured so far, the clip's time.
     state.counters["strokes"] = run->painter->StrokeCount();
-    if (auto* popup = run->Popup(); popup && popup->IntroVideoPlayer()) state.counters["clip s"] = popup->IntroVideoPlayer()->Time();
+    if (auto* popup = run->Popup(); popup && popup->IntroVideoPlayer())
+        state.counters["clip s"] = popup->IntroVideoPlayer()->Time();
 }
 
 void Cases(benchmark::internal::Benchmark* b) {

@@ -73,7 +73,8 @@ const std::string& Clip720() {
             // The content's codec and frame rate at four times the pixels (and bit rate).
             Run("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=24 "
                 "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 10 -c:v libvpx -b:v 2000k -crf 10 "
-                "-deadline good -cpu-used 4 -pix_fmt yuv420p -c:a libvorbis -shortest '" + made.string() + "'");
+                "-deadline good -cpu-used 4 -pix_fmt yuv420p -c:a libvorbis -shortest '" +
+                made.string() + "'");
         }
         return made.string();
     }();

@@ -18,7 +18,6 @@ using PromoPopupOpener = std::function<void(std::function<void()> whenOver)>;
 // once, after the promotion or at once; it never counts a game again, so a
 // promotion after every game cannot come back before the end popup.
 // True when a promotion opened.
-bool ShowPromotionAfterGame(const PromoPopupOpener& open, UI::NavigationBarController* bar,
-                            std::function<void()> then);
+bool ShowPromotionAfterGame(const PromoPopupOpener& open, UI::NavigationBarController* bar, std::function<void()> then);
 
 }  // namespace Tivolanti::Play

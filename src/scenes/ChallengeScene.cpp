@@ -12,9 +12,9 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "play/Challenge.h"
+#include "scenes/PenSandReloadController.h"
 #include "scenes/PlayScenes.h"
 #include "scenes/ShellWidgets.h"
-#include "scenes/PenSandReloadController.h"
 #include "shell/NavigationBar.h"
 #include "shell/ShellText.h"
 

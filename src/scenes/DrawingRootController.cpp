@@ -24,9 +24,9 @@
 #include "platform/physics/Physics.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/storage/PreferenceStore.h"
 #include "projects/ProjectCoordinator.h"
 #include "projects/ProjectUndoController.h"
-#include "platform/storage/PreferenceStore.h"
 #include "regions/ImageRegionFiller.h"
 #include "regions/ImageRegionPicker.h"
 #include "regions/ImageRegionProcessor.h"
@@ -527,7 +527,8 @@ void DrawingRootController::LateUpdate() {
 }
 
 void DrawingRootController::OnDestroy() {
-    if (DrawingSandPenFiller* f = subscribedFiller.Get()) f->PenDrained.Remove(this, &DrawingRootController::FillerPenDrained);
+    if (DrawingSandPenFiller* f = subscribedFiller.Get())
+        f->PenDrained.Remove(this, &DrawingRootController::FillerPenDrained);
     if (auto* popup = reloadPopup.Get()) popup->WillClose.Remove(this, &DrawingRootController::ReloadPopupWillClose);
     if (cursorSet) Cursor::SetCursor(nullptr, {0, 0});
     // The window closed or the program ended without navigating: keep the painting.

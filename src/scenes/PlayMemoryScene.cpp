@@ -7,9 +7,9 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
 #include "play/PlayMemory.h"
+#include "scenes/PenSandReloadController.h"
 #include "scenes/PlayScenes.h"
 #include "scenes/ShellWidgets.h"
-#include "scenes/PenSandReloadController.h"
 #include "shell/NavigationBar.h"
 #include "shell/ShellText.h"
 

@@ -17,13 +17,13 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/HeadlessAudioOutput.h"
 #include "platform/input/InputSystem.h"
+#include "platform/scene/Transform.h"
 #include "projects/SandFillLevelsSerializer.h"
 #include "promo/PromoController.h"
 #include "scenes/DrawingRootController.h"
 #include "scenes/DrawingScene.h"
 #include "scenes/PenSandReloadController.h"
 #include "shell/MusicController.h"
-#include "platform/scene/Transform.h"
 #include "shell/ShellTestSupport.h"
 
 using namespace Platform;
@@ -205,8 +205,7 @@ TEST_F(PenReloadDrawingTest, APopupWithNothingToShowStillGivesTheDrawingBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.clip) {
-            auto& entry = SceneObject::Create("BrokenClip", &entries)
-                              .AddComponent<Tivolanti::Promo::PromoVideoEntry>();
+            auto& entry = SceneObject::Create("BrokenClip", &entries).AddComponent<Tivolanti::Promo::PromoVideoEntry>();
             Tivolanti::Promo::PromoVideoEntry::VideoConfig english;
             english.language = "English";
             english.videoClip = c.clip;
@@ -226,7 +225,8 @@ TEST_F(PenReloadDrawingTest, APopupWithNothingToShowStillGivesTheDrawingBack) {
         ASSERT_TRUE(painter->PenReloadPopupOpen());
         EXPECT_EQ(opened, before + 1);
         float t = 0;
-        for (; t < 10 && painter->PenReloadPopupOpen(); t += 1.0f / 60) input->MoveTo(At(700, 400 + std::fmod(t * 60, 2.0f)));
+        for (; t < 10 && painter->PenReloadPopupOpen(); t += 1.0f / 60)
+            input->MoveTo(At(700, 400 + std::fmod(t * 60, 2.0f)));
         EXPECT_FALSE(painter->PenReloadPopupOpen());
         EXPECT_LT(t, c.within);
         EXPECT_EQ(closedEvents, opened);

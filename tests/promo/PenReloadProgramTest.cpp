@@ -9,16 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "foundation/PrefsSerializer.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/scene/Transform.h"
 #include "platform/storage/File.h"
 #include "projects/SandFillLevelsSerializer.h"
 #include "promo/PromoController.h"
-#include "platform/scene/Transform.h"
 #include "shell/ShellTestSupport.h"
 
 using namespace Platform;
@@ -67,7 +66,8 @@ TEST_F(PenReloadProgramTest, TheRealProgramPlaysTheClipOnTheFirstDrainAndAsksFor
     const fs::path content = dir.Path() / "content";
     fs::create_directories(content);
     for (const auto& entry : fs::directory_iterator(ShellTest::RealContent()))
-        if (entry.path().filename() != "settings.json") fs::create_directory_symlink(entry.path(), content / entry.path().filename());
+        if (entry.path().filename() != "settings.json")
+            fs::create_directory_symlink(entry.path(), content / entry.path().filename());
     {
         std::ifstream in(fs::path(ShellTest::RealContent()) / "settings.json");
         nlohmann::json settings = nlohmann::json::parse(in);

@@ -141,8 +141,13 @@ TEST_F(PromoConfigDownloadTest, AFailedDownloadChangesNothingButTheEntriesAreSti
     server.Serve("/wrong.json", "{\"videoFlow\": {\"Review\": 1}}", "application/json");
     server.Serve("/empty.json", "", "application/json");
     server.Serve("/noflow.json", "{\"promoVideos\": []}", "application/json");
-    const char* paths[] = {"/files/missing.json", "/files/malformed.json", "/files/wrong.json", "/files/empty.json",
-                           "/files/noflow.json", "/big", "/stall"};
+    const char* paths[] = {"/files/missing.json",
+                           "/files/malformed.json",
+                           "/files/wrong.json",
+                           "/files/empty.json",
+                           "/files/noflow.json",
+                           "/big",
+                           "/stall"};
     // A new, unchecked entry for each attempt.
     auto freshVideo = [&] {
         Platform::Object::DestroyImmediate(&a->sceneObject());
