@@ -134,7 +134,8 @@ struct Run {
             Tivolanti::Scenes::RegisterPaintDemoScene();
         };
         if (!app->Boot(registerScenes, Tivolanti::Scenes::PaintDemoSceneName)) return Fail("the scene does not boot");
-        Frames(30);  // loading, layout, the first routines, the project restore
+        // Loading, layout, the first routines, the project restore (and the drawing screen's pens wheel fanning out).
+        Frames(mode == Mode::DrawingPour ? 100 : 30);
         if (mode == Mode::DrawingPour) {
             // The project's sand surface (the one with the sticky mask), not the loose sand.
             if (SceneObject* sand = SceneObject::Find("Sand")) surface = sand->GetComponent<TexturePaintScript>();

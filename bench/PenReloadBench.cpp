@@ -33,6 +33,7 @@
 #include "platform/scene/Transform.h"
 #include "projects/SandFillLevelsSerializer.h"
 #include "promo/PromoController.h"
+#include "scenes/DrawingCanvasRoot.h"
 #include "scenes/DrawingRootController.h"
 #include "scenes/DrawingScene.h"
 #include "scenes/PenSandReloadController.h"
@@ -57,6 +58,7 @@ struct Run {
     std::filesystem::path dir;
     std::unique_ptr<Application> app;
     Tivolanti::Scenes::DrawingRootController* painter = nullptr;
+    Tivolanti::Scenes::DrawingCanvasRoot* canvas = nullptr;
     TexturePaintScript* surface = nullptr;
     int frame = 0;
     bool pressed = false;
@@ -104,17 +106,17 @@ struct Run {
         pressed = down;
     }
     Tivolanti::Drawings::PenSandReloadController* Popup() const {
-        return painter ? painter->PenReloadPopup() : nullptr;
+        return canvas ? canvas->PenReloadPopup() : nullptr;
     }
     bool ClipPlaying() const {
         auto* p = Popup();
-        return painter && painter->PenReloadPopupOpen() && p && p->IsVideoPlaying();
+        return canvas && canvas->PenReloadPopupOpen() && p && p->IsVideoPlaying();
     }
     // Pours with a nearly empty red pen until it runs dry and the popup's clip is on show.
     bool StartClip() {
         Tivolanti::Drawings::SandFillLevelsSerializer::SharedSerializer()->SetFillLevel(Category::Red, 0.055f);
         for (int i = 0; i < 600 && !ClipPlaying(); ++i) {
-            Hold(!painter->PenReloadPopupOpen());
+            Hold(!canvas->PenReloadPopupOpen());
             InputSystem::InjectMouseMove(PourPoint(frame++));
             Frame();
         }
@@ -146,10 +148,11 @@ struct Run {
             return Fail("the scene does not boot");
         // Started on this screen, nobody has checked the packaged promotions yet.
         if (auto* promo = Tivolanti::Promo::PromoController::SharedController()) promo->CheckValidity();
-        Frames(30);
+        Frames(120);  // loading, the project restore, the wheels open
         painter = SceneObject::FindObjectOfType<Tivolanti::Scenes::DrawingRootController>();
+        canvas = SceneObject::FindObjectOfType<Tivolanti::Scenes::DrawingCanvasRoot>();
         if (SceneObject* sand = SceneObject::Find("Sand")) surface = sand->GetComponent<TexturePaintScript>();
-        if (!painter || !surface || !Camera::main()) return Fail("the drawing scene is incomplete");
+        if (!painter || !canvas || !surface || !Camera::main()) return Fail("the drawing scene is incomplete");
         const Vector2 red = ObjectPoint("Red");
         if (red.x < 0) return Fail("no red pen");
         Tap(red);

@@ -18,21 +18,22 @@
 #include "platform/core/Time.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/Material.h"
+#include "platform/graphics/Mesh.h"
+#include "platform/graphics/MeshFilter.h"
 #include "platform/graphics/MeshRenderer.h"
-#include "platform/input/Cursor.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/storage/PreferenceStore.h"
 #include "projects/ProjectCoordinator.h"
 #include "projects/ProjectUndoController.h"
+#include "platform/storage/PreferenceStore.h"
 #include "regions/ImageRegionFiller.h"
 #include "regions/ImageRegionPicker.h"
 #include "regions/ImageRegionProcessor.h"
+#include "scenes/DrawingCanvasController.h"
 #include "scenes/DrawingHint.h"
-#include "scenes/PenSandReloadController.h"
-#include "shell/NavigationBar.h"
+#include "scenes/DrawingWheel.h"
 
 using namespace Platform;
 using namespace Tivolanti::Drawings;
@@ -50,27 +51,89 @@ SandPenController* DrawingRootController::CurrentSandPen() const {
     return pen && pen->Category() != Category::None ? pen : nullptr;
 }
 
-bool DrawingRootController::SavedPopupOpen() const {
-    SceneObject* p = savedPopup.Get();
-    return p && p->ActiveSelf();
+DrawingCanvasRoot* DrawingRootController::CanvasRoot() const {
+    DrawingCanvasController* c = canvasController.Get();
+    return c ? c->Root() : nullptr;
 }
 
-Drawings::PenSandReloadController* DrawingRootController::PenReloadPopup() const { return reloadPopup.Get(); }
+bool DrawingRootController::DrawingBlocked() const {
+    if (SceneObject* b = drawingBlockingSceneObject.Get(); b && b->ActiveSelf()) return true;
+    DrawingCanvasRoot* r = CanvasRoot();
+    return r && (r->DrawingSavedPopupOpen() || r->PopupOpen() || r->PenReloadPopupOpen());
+}
 
 void DrawingRootController::Start() {
-    if (DrawingSandPenFiller* f = filler.Get()) {
-        f->PenDrained.Add(this, &DrawingRootController::FillerPenDrained);
-        subscribedFiller = f;
-    }
     SetupSandPenAndPicker();
-    if (ProjectUndoController* u = undoController.Get()) {
-        u->AddedStep.Add(this, &DrawingRootController::StepAdded);
-        u->UndidStep.Add(this, &DrawingRootController::StepAdded);
-        u->RedidStep.Add(this, &DrawingRootController::StepAdded);
-    }
-    SetupUndoButtons();
+    BeginListeningToCanvasEvents();
     // Surfaces, picker and project objects start first; only then the painting is restored.
     Invoke("DeserializeProject", DeserializeDelay);
+}
+
+void DrawingRootController::BeginListeningToCanvasEvents() {
+    listening = true;
+    if (DrawingCanvasController* c = canvasController.Get()) {
+        c->UndoButtonPressed.Add(this, &DrawingRootController::CanvasUndoButtonPressed);
+        c->RedoButtonPressed.Add(this, &DrawingRootController::CanvasRedoButtonPressed);
+        c->PenSizeButtonPressed.Add(this, &DrawingRootController::CanvasPenSizeButtonPressed);
+        c->SaveButtonPressed.Add(this, &DrawingRootController::CanvasSaveButtonPressed);
+        c->ShareButtonPressed.Add(this, &DrawingRootController::CanvasShareButtonPressed);
+        c->CurrentSuggestionChanged.Add(this, &DrawingRootController::CanvasCurrentSuggestionChanged);
+        c->PenReloadPopupOpened.Add(this, &DrawingRootController::CanvasPenReloadPopupOpened);
+        c->PenReloadPopupClosed.Add(this, &DrawingRootController::CanvasPenReloadPopupClosed);
+    }
+    if (AlbumCoordinator* albums = AlbumCoordinator::SharedAlbumCoordinator())
+        albums->CurrentSandPenChanged.Add(this, &DrawingRootController::AlbumCoordinatorCurrentSandPenChanged);
+}
+
+void DrawingRootController::EndListeningToCanvasEvents() {
+    if (!listening) return;
+    listening = false;
+    if (DrawingCanvasController* c = canvasController.Get()) {
+        c->UndoButtonPressed.Remove(this, &DrawingRootController::CanvasUndoButtonPressed);
+        c->RedoButtonPressed.Remove(this, &DrawingRootController::CanvasRedoButtonPressed);
+        c->PenSizeButtonPressed.Remove(this, &DrawingRootController::CanvasPenSizeButtonPressed);
+        c->SaveButtonPressed.Remove(this, &DrawingRootController::CanvasSaveButtonPressed);
+        c->ShareButtonPressed.Remove(this, &DrawingRootController::CanvasShareButtonPressed);
+        c->CurrentSuggestionChanged.Remove(this, &DrawingRootController::CanvasCurrentSuggestionChanged);
+        c->PenReloadPopupOpened.Remove(this, &DrawingRootController::CanvasPenReloadPopupOpened);
+        c->PenReloadPopupClosed.Remove(this, &DrawingRootController::CanvasPenReloadPopupClosed);
+    }
+    if (AlbumCoordinator::IsSharedAlbumCoordinatorCreated())
+        AlbumCoordinator::SharedAlbumCoordinator()->CurrentSandPenChanged.Remove(
+            this, &DrawingRootController::AlbumCoordinatorCurrentSandPenChanged);
+}
+
+void DrawingRootController::CanvasShareButtonPressed(DrawingCanvasController* canvas) {
+    if (leaving) return;
+    Save(true);
+    leaving = canvas->LoadScene(Application::SceneCategory::SharingHub, 0);
+}
+
+void DrawingRootController::CanvasCurrentSuggestionChanged(DrawingCanvasController* canvas) {
+    MeshRenderer* r = suggestionRenderer.Get();
+    if (!r) return;
+    Texture2D* texture = canvas->CurrentSuggestionTexture();
+    r->SetEnabled(texture != nullptr);
+    if (Material* m = r->sharedMaterial(); m && texture) m->SetMainTexture(texture);
+}
+
+void DrawingRootController::CanvasPenReloadPopupOpened(DrawingCanvasController*) {
+    if (IsDrawing()) EndStroke();
+    // A finger held through the popup pours again only after it is lifted.
+    pressOnButton = true;
+    if (SceneObject* b = drawingBlockingSceneObject.Get()) b->SetActive(true);
+}
+
+void DrawingRootController::CanvasPenReloadPopupClosed(DrawingCanvasController*) {
+    if (SceneObject* b = drawingBlockingSceneObject.Get()) b->SetActive(false);
+}
+
+bool DrawingRootController::DidPreventRegionPick() {
+    DrawingCanvasController* c = canvasController.Get();
+    const int count = c ? int(c->Suggestions().size()) : 0;
+    if (count <= 1 || c->CurrentSuggestionIndex() != count - 1) return false;
+    c->SetCurrentSuggestionIndex(0);
+    return true;
 }
 
 void DrawingRootController::DeserializeProject() {
@@ -86,7 +149,7 @@ void DrawingRootController::DeserializeProject() {
     }
     restored = true;
     drawingModifiedSinceLastSave = false;
-    SetupUndoButtons();
+    if (DrawingCanvasRoot* r = CanvasRoot(); r && undo) r->SetUndoButtonsInteractable(undo->CanUndo(), undo->CanRedo());
     // The first visit ever shows how it works.
     if (!PlayerPrefs::GetInt(DrawingHintAnimator::ShownPrefsKey, 0) && undo && !undo->CanUndo() && ShowHint())
         PlayerPrefs::SetInt(DrawingHintAnimator::ShownPrefsKey, 1);
@@ -98,6 +161,8 @@ void DrawingRootController::DeserializeProject() {
 }
 
 void DrawingRootController::SetupSandPenAndPicker() {
+    // A pen chosen mid-stroke (a second finger) ends the stroke first.
+    if (stroking) EndStroke();
     SandPenController* pen = CurrentSandPen();
     if (ImageRegionPicker* p = picker.Get()) p->SetEnabled(!pen);
     if (TexturePaintInfluenceActor* s = sandPen.Get()) {
@@ -108,46 +173,24 @@ void DrawingRootController::SetupSandPenAndPicker() {
         if (pen) s->colorDetails.colorValue = pen->GetColor();
     }
     if (!pen) ClearDirtySand();
-    if (pen) drawingCursor.tint = pen->GetColor();
-    if ((pen ? drawingCursor : peelingCursor).Apply()) {
-        cursorSet = true;
-    } else if (cursorSet) {
-        // The mouse went away: give the pointer back.
-        Cursor::SetCursor(nullptr, {0, 0});
-        cursorSet = false;
-    }
-    if (DrawingPenComponent* c = penComponent.Get()) {
-        c->SetCurrentSandPen(pen);
-        if (DrawingSandPenFiller* f = filler.Get()) c->SetGaugeLevel(f->FillAmount());
-    }
-    if (Transform* ring = selectionRing.Get()) {
-        const Category category = pen ? pen->Category() : Category::None;
-        for (size_t i = 0; i < pens.size() && i < penTransforms.size(); ++i)
-            if (pens[i] && pens[i]->Category() == category && penTransforms[i]) {
-                const Vector3 at = penTransforms[i]->position();
-                ring->SetPosition({at.x, ring->position().y, at.z});
-            }
-    }
-}
-
-void DrawingRootController::ChoosePen(Category category) {
-    if (IsDrawing()) EndStroke();
-    if (AlbumCoordinator* albums = AlbumCoordinator::SharedAlbumCoordinator()) albums->SetCurrentSandPen(category);
-    SetupSandPenAndPicker();
-    if (DrawingSandPenFiller* f = filler.Get()) f->PenButtonPressed();
-    if (AudioSource* a = audio.Get(); a && penPickClip) a->PlayOneShot(penPickClip.Get());
 }
 
 void DrawingRootController::PenSizeButtonPressed(float size, bool thinned) {
     currentSandPenSize = size;
     currentPenThinned = thinned;
     currentSandPenDelay = thinned ? thinPaintDelay : normalPaintDelay;
-    if (TexturePaintBrushSize* s = sandPenSize.Get()) s->size.SetBaseValue(size);
-    if (TexturePaintInfluenceActor* s = sandPen.Get()) s->colorDetails.colorSize = size;
+    const float world = size * drawingScale;
+    if (TexturePaintBrushSize* s = sandPenSize.Get()) s->size.SetBaseValue(world);
+    if (TexturePaintInfluenceActor* s = sandPen.Get()) s->colorDetails.colorSize = world;
     for (TexturePaintScript* t : {texturePaint.Get(), dirtyTexturePaint.Get()})
         if (t) t->updateDelay = currentSandPenDelay;
-    for (auto& glow : penSizeGlows)
-        if (glow) glow->SetupUI(size, thinned);
+}
+
+void DrawingRootController::SetDrawingScale(float scale) {
+    if (scale <= 0 || scale == drawingScale) return;
+    if (IsDrawing()) EndStroke();
+    drawingScale = scale;
+    PenSizeButtonPressed(currentSandPenSize, currentPenThinned);
 }
 
 void DrawingRootController::Undo() {
@@ -157,7 +200,6 @@ void DrawingRootController::Undo() {
         u->UndoStep();
         drawingModifiedSinceLastSave = true;
     }
-    SetupUndoButtons();
 }
 
 void DrawingRootController::Redo() {
@@ -167,7 +209,6 @@ void DrawingRootController::Redo() {
         u->RedoStep();
         drawingModifiedSinceLastSave = true;
     }
-    SetupUndoButtons();
 }
 
 void DrawingRootController::Save(bool autosave) {
@@ -181,85 +222,14 @@ void DrawingRootController::Save(bool autosave) {
     projects->SaveProject(drawing.Get(), undo);
     drawingModifiedSinceLastSave = false;
     if (autosave) return;
-    if (SceneObject* p = savedPopup.Get()) {
-        p->SetActive(true);
-        savedPopupLeft = savedPopupSeconds;
-    }
+    if (DrawingCanvasRoot* r = CanvasRoot()) r->OpenDrawingSavedPopup();
     if (AudioSource* a = audio.Get(); a && saveClip) a->PlayOneShot(saveClip.Get());
-}
-
-void DrawingRootController::NextSuggestion() {
-    ::Drawing* d = drawing.Get();
-    const int count = d ? static_cast<int>(d->Suggestions().size()) : 0;
-    if (count > 1) currentSuggestionIndex = (currentSuggestionIndex + 1) % count;
-    MeshRenderer* r = suggestionRenderer.Get();
-    if (!r || !d) return;
-    Texture2D* texture = currentSuggestionIndex < count ? d->Suggestions()[size_t(currentSuggestionIndex)].second.Get()
-                                                        : nullptr;
-    r->SetEnabled(texture != nullptr);
-    if (Material* m = r->sharedMaterial(); m && texture) m->SetMainTexture(texture);
 }
 
 void DrawingRootController::ClearDirtySand() {
     if (!thereIsSand) return;
     thereIsSand = false;
     if (TexturePaintScript* t = dirtyTexturePaint.Get(); t && t->IsStarted()) t->ClearColorBuffer(Color::Clear());
-}
-
-void DrawingRootController::LeaveTo(const std::string& sceneName) {
-    if (leaving) return;
-    leaving = true;
-    Save(true);
-    // A button never ends the program: without its screen the child stays here.
-    if (!SceneManager::HasScene(sceneName)) {
-        LogError("Drawing scene: there is no scene '" + sceneName + "' to open");
-        leaving = false;
-        return;
-    }
-    SceneManager::LoadSceneAsync(sceneName);
-}
-
-void DrawingRootController::SetupUndoButtons() {
-    ProjectUndoController* u = undoController.Get();
-    const bool canUndo = restored && u && u->CanUndo(), canRedo = restored && u && u->CanRedo();
-    if (SceneObject* b = undoButton.Get()) b->SetActive(canUndo);
-    if (SceneObject* b = redoButton.Get()) b->SetActive(canRedo);
-}
-
-void DrawingRootController::StepAdded(ProjectUndoController*) { SetupUndoButtons(); }
-
-// The pen fills again by itself; the popup fills the wait and keeps the
-// drawing covered until it closes, a second after its content is over.
-void DrawingRootController::FillerPenDrained(DrawingSandPenFiller* f) {
-    if (f) f->Refill(PenRefillSeconds);
-    if (reloadPopupOpen || leaving) return;
-    EndStroke();
-    pressOnButton = true;  // the finger that drained it pours again only after a new press
-    reloadPopupOpen = true;
-    if (auto* bar = navigationBarController.Get()) bar->ButtonsActivation(false);
-    Events::Notify(PenReloadPopupOpened, this);
-    SceneObject* container = popupContainer.Get();
-    PenSandReloadController* popup = container ? PenSandReloadController::OpenFor(*container, nullptr) : nullptr;
-    if (!popup) {
-        // Nowhere to show it: the refill alone.
-        ReloadPopupClosed();
-        return;
-    }
-    reloadPopup = popup;
-    popup->WillClose.Remove(this, &DrawingRootController::ReloadPopupWillClose);
-    popup->WillClose.Add(this, &DrawingRootController::ReloadPopupWillClose);
-    // Over already (nothing to show) and closed at once by someone: not blocked.
-    if (!popup->IsOpen()) ReloadPopupClosed();
-}
-
-void DrawingRootController::ReloadPopupWillClose(UI::PopupController*) { ReloadPopupClosed(); }
-
-void DrawingRootController::ReloadPopupClosed() {
-    if (!reloadPopupOpen) return;
-    reloadPopupOpen = false;
-    if (auto* popup = reloadPopup.Get()) popup->WillClose.Remove(this, &DrawingRootController::ReloadPopupWillClose);
-    if (auto* bar = navigationBarController.Get()) bar->ButtonsActivation(true);
-    Events::Notify(PenReloadPopupClosed, this);
 }
 
 bool DrawingRootController::SurfacePoint(Vector2 screen, Vector3& world, Vector2& uv) const {
@@ -274,42 +244,16 @@ bool DrawingRootController::SurfacePoint(Vector2 screen, Vector3& world, Vector2
 }
 
 void DrawingRootController::PressAt(Vector2 screen) {
-    Camera* cam = camera.Get();
-    RaycastHit hit;
-    pressOnButton = false;
     if (DrawingHintAnimator* h = hint.Get()) h->Hide();
-    if (!cam || !Physics::Raycast(cam->ScreenPointToRay(screen), hit)) return;
-    if (SavedPopupOpen()) {
-        // The popup covers the drawing: a tap closes it and does nothing else.
-        pressOnButton = true;
-        savedPopupLeft = 0;
-        return;
-    }
-    for (const Button& b : buttons) {
-        if (!b.collider || hit.collider != b.collider.Get() || !b.collider->sceneObject().ActiveInHierarchy()) continue;
-        pressOnButton = true;
-        switch (b.action) {
-            case Action::Home: LeaveTo(homeSceneName); break;
-            case Action::Undo: Undo(); break;
-            case Action::Redo: Redo(); break;
-            case Action::Save: Save(false); break;
-            case Action::Share: LeaveTo(shareSceneName); break;
-            case Action::Suggestion: NextSuggestion(); break;
-            case Action::ThinPen: PenSizeButtonPressed(thinPenSize, true); break;
-            case Action::ThickPen: PenSizeButtonPressed(normalPenSize, false); break;
-            case Action::Pen: ChoosePen(b.category); break;
-            default: break;
-        }
-        return;
-    }
-    if (hit.collider != surfaceCollider.Get() || CurrentSandPen()) return;
+    DrawingCanvasRoot* canvas = CanvasRoot();
+    pressOnButton = (canvas && canvas->PressTaken()) || DrawingBlocked();
+    if (pressOnButton || CurrentSandPen()) return;
+    Camera* cam = camera.Get();
+    Collider* surface = surfaceCollider.Get();
+    RaycastHit hit;
+    if (!cam || !surface || !Physics::Raycast(cam->ScreenPointToRay(screen), hit) || hit.collider != surface) return;
     // With the complete picture showing, a tap only hides it.
-    if (::Drawing* d = drawing.Get(); d && d->Suggestions().size() > 1 &&
-                                    currentSuggestionIndex == int(d->Suggestions().size()) - 1) {
-        currentSuggestionIndex = -1;
-        NextSuggestion();
-        return;
-    }
+    if (DidPreventRegionPick()) return;
     if (ImageRegionPicker* p = picker.Get()) {
         ProjectUndoController* u = undoController.Get();
         const size_t before = u ? u->Steps().size() : 0;
@@ -333,7 +277,9 @@ void DrawingRootController::StampAt(Vector3 at) {
 Vector3 DrawingRootController::WorldOfTextureCoordinate(Vector2 uv) const {
     TexturePaintScript* s = texturePaint.Get();
     if (!s) return {0, 0, 0};
-    const Vector3 size = s->myBoundsSize / s->transform().lossyScale();
+    // The mesh's own size: the surface's cached bounds lag behind a resized drawing until its next stamp.
+    const MeshFilter* f = s->sceneObject().GetComponent<MeshFilter>();
+    const Vector3 size = f && f->mesh ? f->mesh->bounds().size() : s->myBoundsSize / s->transform().lossyScale();
     return s->transform().TransformPoint({(0.5f - uv.x) * size.x, 0, (0.5f - uv.y) * size.z});
 }
 
@@ -379,11 +325,12 @@ bool DrawingRootController::ShowHint() {
             }
     const Vector3 region = WorldOfTextureCoordinate({(bx + 0.5f) / float(w), (by + 0.5f) / float(hgt)});
     Vector3 peelerAt = region, penAt = region;
-    for (size_t i = 0; i < pens.size() && i < penTransforms.size(); ++i) {
-        if (!pens[i] || !penTransforms[i]) continue;
-        if (pens[i]->Category() == Category::None) peelerAt = penTransforms[i]->position();
-        if (pens[i]->Category() == Category::Red) penAt = penTransforms[i]->position();
-    }
+    if (DrawingCanvasRoot* canvas = CanvasRoot())
+        for (const DrawingCanvasRoot::Button& b : canvas->buttons) {
+            if (b.action != DrawingCanvasRoot::Action::Pen || !b.collider) continue;
+            if (b.category == Category::None) peelerAt = b.collider->transform().position();
+            if (b.category == Category::Red) penAt = b.collider->transform().position();
+        }
     h->Play(region, peelerAt, penAt);
     return true;
 }
@@ -399,7 +346,7 @@ void DrawingRootController::BeginStroke(Vector3 at, Vector2 uv) {
     carry = 0;
     idleStampTime = 0;
     StampAt(at);
-    if (AudioSource* a = sandAudio.Get(); a && !a->isPlaying()) a->Play();
+    if (DrawingCanvasController* c = canvasController.Get()) c->SetIsDrawing(IsDrawing());
 }
 
 // Stamps at even steps along the path since the last stamp, so that a fast
@@ -407,7 +354,7 @@ void DrawingRootController::BeginStroke(Vector3 at, Vector2 uv) {
 // pours again after each paint delay.
 void DrawingRootController::ContinueStroke(Vector3 at, Vector2 uv, float dt) {
     if (!strokeTouchedPeeled) strokeTouchedPeeled = Peeled(uv);
-    const float size = std::max(0.05f, currentSandPenSize);
+    const float size = std::max(0.05f, currentSandPenSize * drawingScale);
     const float spacing = size * StampSpacing;
     const Vector3 from = lastStamp;
     const Vector3 delta{at.x - from.x, 0, at.z - from.z};
@@ -451,22 +398,9 @@ void DrawingRootController::EndStroke() {
     stroking = false;
     numberOfProjectsUpdating = std::max(0, numberOfProjectsUpdating - 1);
     if (ProjectUndoController* u = undoController.Get()) u->EndPaintingStroke();
-    if (AudioSource* a = sandAudio.Get()) a->Stop();
-    SetupUndoButtons();
+    if (DrawingCanvasController* c = canvasController.Get()) c->SetIsDrawing(IsDrawing());
     // Sand poured only over the film stuck nowhere: show again what to do.
     if (!strokeTouchedPeeled && !leaving) ShowHint();
-}
-
-void DrawingRootController::Update() {
-    // A popup destroyed without closing never leaves the drawing blocked.
-    if (reloadPopupOpen && !reloadPopup) ReloadPopupClosed();
-    if (savedPopupLeft > 0) {
-        savedPopupLeft -= Time::deltaTime();
-        if (savedPopupLeft <= 0)
-            if (SceneObject* p = savedPopup.Get()) p->SetActive(false);
-    }
-    if (SceneObject* p = savedPopup.Get(); p && p->ActiveSelf() && savedPopupLeft <= 0) p->SetActive(false);
-    ringTime += Time::deltaTime();
 }
 
 void DrawingRootController::LateUpdate() {
@@ -476,27 +410,13 @@ void DrawingRootController::LateUpdate() {
         if (drawingModifiedSinceLastSave) Save(true);
         return;
     }
-    if (reloadPopupOpen) {
-        // The popup covers the drawing, and leaving waits for it like the
-        // bar's buttons; a finger held through it pours only after a new press.
-        EndStroke();
-        pressOnButton = Input::GetMouseButton(0);
-        return;
-    }
-    if (Input::GetKeyUp(KeyCode::Escape)) {
-        LeaveTo(homeSceneName);
-        return;
-    }
     // Until the painting is restored, touches would be overwritten by it.
     if (!restored || leaving) return;
-    // A second finger (a tap on a button while pouring) ends the stroke first.
-    if (stroking && Input::touchCount() > 1) {
-        EndStroke();
+    // A second finger (a tap on a control while pouring) ends the stroke; the
+    // controls took its press already.
+    if (Input::touchCount() > 1) {
+        if (stroking) EndStroke();
         pressOnButton = true;
-        for (int i = 1; i < Input::touchCount(); ++i) {
-            const Touch t = Input::GetTouch(i);
-            if (t.phase == TouchPhase::Began) PressAt(t.position);
-        }
         return;
     }
     const Vector2 pointer = Input::mousePosition();
@@ -506,7 +426,10 @@ void DrawingRootController::LateUpdate() {
         if (!Input::GetMouseButton(0)) pressOnButton = false;
         return;
     }
-    if (pressOnButton || SavedPopupOpen()) return;
+    if (pressOnButton || DrawingBlocked()) {
+        EndStroke();
+        return;
+    }
     SandPenController* pen = CurrentSandPen();
     DrawingSandPenFiller* f = filler.Get();
     const bool empty = f && f->FillAmount() <= DrawingSandPenFiller::MinSandFillLevel;
@@ -527,10 +450,7 @@ void DrawingRootController::LateUpdate() {
 }
 
 void DrawingRootController::OnDestroy() {
-    if (DrawingSandPenFiller* f = subscribedFiller.Get())
-        f->PenDrained.Remove(this, &DrawingRootController::FillerPenDrained);
-    if (auto* popup = reloadPopup.Get()) popup->WillClose.Remove(this, &DrawingRootController::ReloadPopupWillClose);
-    if (cursorSet) Cursor::SetCursor(nullptr, {0, 0});
+    EndListeningToCanvasEvents();
     // The window closed or the program ended without navigating: keep the painting.
     if (!leaving && restored && drawingModifiedSinceLastSave) {
         leaving = true;

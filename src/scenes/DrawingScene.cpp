@@ -44,6 +44,10 @@
 #include "regions/ImageRegionPicker.h"
 #include "regions/ImageRegionProcessor.h"
 #include "regions/SandTextureEffectGenerator.h"
+#include "platform/graphics/Renderer.h"
+#include "scenes/DrawingCanvasController.h"
+#include "scenes/DrawingHint.h"
+#include "scenes/DrawingLayout.h"
 #include "scenes/DrawingRootController.h"
 #include "scenes/DrawingSceneParts.h"
 #include "scenes/ShellWidgets.h"
@@ -102,17 +106,6 @@ AudioClip* Sound(const char* name) { return Resources::Load<AudioClip>(std::stri
     return nullptr;
 }
 
-// Where the drawing screen's popups open: the navigation bar's popup
-// container when the screen has the bar, else a canvas of its own above the
-// drawing. The one place that chooses it.
-SceneObject& DrawingPopupContainer(UI::NavigationBarController* bar) {
-    if (auto* r = bar ? bar->Root() : nullptr; r && r->popupContainerTransform) return *r->popupContainerTransform;
-    SceneObject& canvas = Shell::ScreenCanvas("DrawingPopups", 10);
-    SceneObject& popups = SceneObject::CreateUI("Popups", &canvas);
-    popups.rectTransform()->StretchToParent();
-    return popups;
-}
-
 }  // namespace
 
 namespace {
@@ -139,6 +132,8 @@ void Build(bool play) {
     // First of the scene's roots, so that when the program ends it is torn
     // down (and saves) while the surfaces and the project are still whole.
     SceneObject& controls = SceneObject::Create("DrawingControls");
+    // First of all: it moves what the window's shape changes before anything looks at it.
+    auto& fit = controls.AddComponent<DrawingLayout>();
 
     SceneObject& cameraObject = SceneObject::Create("Main Camera");
     cameraObject.SetTag("MainCamera");
@@ -148,7 +143,9 @@ void Build(bool play) {
     camera.orthographic = true;
     camera.orthographicSize = ViewHalfHeight;
     camera.backgroundColor = BackgroundColor;
-    const Layout layout = LayoutFor(camera.aspect(), lineArt->width(), lineArt->height());
+    // The play games' screen has a home button of its own instead of the navigation bar.
+    const float band = play ? 0.0f : NavigationBarBand(Renderer::ScreenSize());
+    const Layout layout = LayoutFor(camera.aspect(), band, play, lineArt->width(), lineArt->height());
     const float w = layout.drawingWidth, h = layout.drawingHeight;
 
     // Regions: labels, the all-peeled mask (the sticky mask) and the last-peeled mask.
@@ -232,7 +229,7 @@ void Build(bool play) {
     if (projects)
         if (ProjectUndoController* own = projects->UndoController()) own->serializedSurfaceCount = undo.SurfaceCount();
 
-    // Controls.
+    // The scene controller, the controls and their controller.
     DrawingRootController& root = play ? controls.AddComponent<PlayDrawingRootController>()
                                        : controls.AddComponent<DrawingRootController>();
     root.camera = &camera;
@@ -248,35 +245,66 @@ void Build(bool play) {
     auto& audio = controls.AddComponent<AudioSource>();
     root.audio = &audio;
     root.peelClip = Sound("peel.wav");
-    root.penPickClip = Sound("pen_pick.wav");
     root.saveClip = Sound("success.wav");
-    auto& sandAudio = SceneObject::Create("SandAudio", &controls).AddComponent<AudioSource>();
-    sandAudio.SetClip(Sound("sand_loop.wav"));
-    sandAudio.SetLoop(true);
-    sandAudio.SetVolume(0.6f);
-    root.sandAudio = &sandAudio;
+    auto& canvasRoot = controls.AddComponent<DrawingCanvasRoot>();
+    canvasRoot.camera = &camera;
+    DrawingCanvasController& canvas = play ? controls.AddComponent<PlayDrawingCanvasController>()
+                                           : controls.AddComponent<DrawingCanvasController>();
+    canvas.root = &canvasRoot;
+    canvas.undoController = &undo;
+    canvas.drawing = drawing;
+    canvas.defaultPenSize = NormalPenSize;
+    canvas.titleKey = "Drawing.Title";
+    canvas.audio = &audio;
+    canvas.penPickClip = Sound("pen_pick.wav");
+    root.canvasController = &canvas;
+    SceneObject& blocker = SceneObject::Create("DrawingBlocker", &controls);
+    blocker.SetActive(false);
+    root.drawingBlockingSceneObject = &blocker;
 
     // Pens: one per colour category, the peeler first; the coordinator lists this scene's pens.
     const Category previous = albums && albums->CurrentSandPen() ? albums->CurrentSandPen()->Category() : Category::None;
-    std::vector<PenSpec> penSpecs{{Category::None, Color::Gray()}};
-    for (const PenValue& p : PenColors) penSpecs.push_back({p.category, p.color});
+    std::vector<PenChoice> penChoices{{Category::None, Color::Gray()}};
+    for (const PenValue& p : PenColors) penChoices.push_back({p.category, p.color});
+    std::vector<Ref<SandPenController>> sandPens;
     SceneObject& penList = SceneObject::Create("SandPens");
-    for (const PenSpec& s : penSpecs) {
+    for (const PenChoice& s : penChoices) {
         auto& controller = SceneObject::Create(std::string(SandPenController::ColorCategoryName(s.category)) + "Sand", &penList)
                                .AddComponent<SandPenController>();
         controller.colorCategory = s.category;
         controller.color = s.color;
-        root.pens.emplace_back(&controller);
+        sandPens.emplace_back(&controller);
     }
     if (albums) {
-        albums->sandPens = root.pens;
+        albums->sandPens = sandPens;
         albums->SetCurrentSandPen(previous);
     }
-    BuildControls(root, layout, penSpecs);
+    const Controls parts = BuildControls(canvasRoot, layout, penChoices, play);
+    fit.Setup(layout, Renderer::ScreenSize());
+    fit.camera = &camera;
+    fit.rootController = &root;
+    fit.drawing = &drawingObject.transform();
+    fit.gauge = &parts.gauge->transform();
+    fit.savedPopup = &parts.savedPopup->transform();
+    fit.pensWheel = canvasRoot.pensFoldoutController;
+    fit.settingsWheel = canvasRoot.settingsFoldoutController;
+    for (SceneObject* b : parts.leftButtons) fit.leftButtons.emplace_back(&b->transform());
+    fit.navigationBar = !play;
+    fit.homeButton = play;
+    fit.imageWidth = lineArt->width();
+    fit.imageHeight = lineArt->height();
+    root.sandStream = parts.sandStream;
+    root.hint = parts.hint;
+    // The pouring loop, started and stopped with the strokes.
+    auto& sandAudio = SceneObject::Create("SandAudio", &controls).AddComponent<AudioSource>();
+    sandAudio.SetClip(Sound("sand_loop.wav"));
+    sandAudio.SetLoop(true);
+    sandAudio.SetVolume(0.6f);
+    parts.penComponent->sandAudio = &sandAudio;
 
     // The pen's gauge and its filler, over the fill levels store.
     auto& filler = controls.AddComponent<DrawingSandPenFiller>();
-    filler.drawingPen = root.penComponent;
+    filler.drawingPen = parts.penComponent;
     // About 20 s of pouring with the thick pen empty a full pen.
     filler.drainPerSecond = 0.01f;
     filler.sandboxDrainPerSecond = 0.1f;
@@ -287,18 +315,34 @@ void Build(bool play) {
     Ref<DrawingRootController> rootRef = rootPtr;
     filler.isDrawing = [rootRef] { return rootRef && rootRef->IsDrawing(); };
     filler.currentSandPenDrain = [rootRef] { return rootRef ? rootRef->CurrentSandPenDrain() : 0.01f / 0.066f; };
-    // A drained pen refills while the reload popup shows (the root listens to PenDrained).
+    // A drained pen refills while the reload popup shows (the canvas root listens to PenDrained).
+    Ref<DrawingSandPenFiller> fillerRef = &filler;
     root.filler = &filler;
-    // No navigation bar on this screen yet: the popups get a canvas of their own.
-    UI::NavigationBarController* bar = nullptr;
-    root.navigationBarController = bar;
-    root.popupContainer = &DrawingPopupContainer(bar);
+    canvasRoot.currentPenFiller = &filler;
+    // A pen (or the peeler) chosen: the gauge shows its level, and a pen already dry says so at once.
+    canvas.PenButtonPressed.Add([fillerRef](DrawingCanvasController*, Category) {
+        if (fillerRef) fillerRef->PenButtonPressed();
+    });
 
-    // The stored pen size, else the thick pen.
-    SandFillLevelsSerializer* levels = SandFillLevelsSerializer::SharedSerializer();
-    const float storedSize = levels ? levels->PenSize() : 0;
-    const bool thin = levels && levels->PenIsThinned();
-    root.PenSizeButtonPressed(storedSize > 0 ? storedSize : (thin ? root.thinPenSize : root.normalPenSize), thin);
+    // The navigation bar (back to the drawings, home, title, help); its popup
+    // container holds every popup over this screen. The play games' screen
+    // has only a popup canvas.
+    if (!play) {
+        Shell::NavigationBarOptions options;
+        options.backScene = Application::SceneCategory::DrawingSelection;
+        options.homeButton = true;
+        options.titleKey = canvas.titleKey;
+        options.helpChapter = "drawing";
+        UI::NavigationBarController& bar = Shell::NavigationBar(options);
+        canvas.navigationBarController = &bar;
+        if (UI::NavigationBarRoot* barRoot = bar.Root()) canvasRoot.popupContainer = barRoot->popupContainerTransform;
+    } else {
+        canvas.homeSceneName = "Play";
+        SceneObject& popupCanvas = Shell::ScreenCanvas("DrawingPopups", 10);
+        SceneObject& popups = SceneObject::CreateUI("Popups", &popupCanvas);
+        popups.rectTransform()->StretchToParent();
+        canvasRoot.popupContainer = &popups;
+    }
     root.SetupSandPenAndPicker();
 
     // The game's music (the child's choice of track) plays here too, also

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "painting/DrawingPenParts.h"
 #include "painting/SandBrushTextures.h"
 #include "painting/TexturePaintPlaneMesh.h"
 #include "painting/TexturePaintProxy.h"
@@ -15,63 +14,71 @@
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/graphics/Shader.h"
 #include "platform/graphics/Texture2D.h"
-#include "platform/physics/MeshCollider.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/storage/Resources.h"
 #include "projects/ProjectTextureRenderer.h"
 #include "projects/ProjectUndoController.h"
 #include "regions/ImageRegionFiller.h"
-#include "scenes/DrawingHint.h"
-#include "scenes/DrawingRootController.h"
 
 using namespace Platform;
 using namespace Tivolanti::Drawings;
 
 namespace Tivolanti::Scenes::DrawingParts {
 
-Layout LayoutFor(float aspect, int imageWidth, int imageHeight) {
+float NavigationBarBand(Vector2Int screen) {
+    if (screen.x <= 0 || screen.y <= 0) return 0;
+    // The bar's canvas expands its design (1280 x 800 wide, 840 x 1120 tall,
+    // where the title plate goes under the corner buttons) to the screen.
+    const bool portrait = screen.y > screen.x;
+    const float scale = portrait ? std::min(float(screen.x) / 840.0f, float(screen.y) / 1120.0f)
+                                 : std::min(float(screen.x) / 1280.0f, float(screen.y) / 800.0f);
+    const float pixels = (portrait ? 212.0f : 116.0f) * scale;
+    return pixels / float(screen.y) * 2 * ViewHalfHeight;
+}
+
+Layout LayoutFor(float aspect, float band, bool home, int imageWidth, int imageHeight) {
     Layout l;
     l.halfWidth = ViewHalfHeight * aspect;
-    const float usable = 2 * (ViewHalfHeight - Margin);
-    l.rowStep = std::min(1.45f, usable / 8);
-    l.penStep = std::min(1.35f, usable / 7);
-    l.leftX = -l.halfWidth + Margin + ButtonSize / 2;
-    const float left = l.leftX + ButtonSize / 2 + 0.3f;
-    float right = 0, bottom = 0;
-    const float top = ViewHalfHeight - Margin;
-    const int perLine = (PenCount + 1) / 2;
+    const float bottom = -ViewHalfHeight + Margin;
+    float left = 0, right = 0, drawingBottom = 0;
     if (aspect >= 1) {
-        l.penX1 = l.halfWidth - Margin - PenButtonSize / 2;
-        l.penX0 = l.penX1 - PenButtonSize - 0.12f;
-        const float penTop = ViewHalfHeight - Margin - PenButtonSize / 2;
-        for (int i = 0; i < PenCount; ++i) {
-            const int column = i < perLine ? 0 : 1, index = column == 0 ? i : i - perLine;
-            l.pens.push_back(
-                {column == 0 ? l.penX0 : l.penX1, penTop - l.penStep * float(index) - float(column) * l.penStep / 2});
-        }
-        right = l.penX0 - PenButtonSize / 2 - 0.3f;
-        bottom = -ViewHalfHeight + 0.8f;
+        l.top = ViewHalfHeight - std::max(band, Margin) - 0.05f;
+        // Both wheels stacked on the right, as large as the height allows.
+        const float full = 2 * (PensRadius + SettingsRadius + WheelButtonSize) + 0.2f;
+        l.wheelScale = std::min(1.0f, (l.top - bottom) / full);
+        l.pensHub = {l.halfWidth - Margin - l.PensOuter(), l.top - l.PensOuter()};
+        l.settingsHub = {l.pensHub.x, l.pensHub.y - l.PensOuter() - 0.2f - l.SettingsOuter()};
+        const float x = -l.halfWidth + Margin + ButtonSize / 2;
+        const int rows = home ? 3 : 2;
+        for (int i = 0; i < rows; ++i) l.leftButtons.push_back({x, l.top - ButtonSize / 2 - 1.35f * float(i)});
+        left = x + ButtonSize / 2 + 0.3f;
+        right = l.pensHub.x - l.PensOuter() - 0.3f;
+        drawingBottom = -ViewHalfHeight + 0.8f;
         l.gaugeZ = -ViewHalfHeight + 0.4f;
     } else {
-        // Tall view: two rows of pens under the drawing, between the button column and the right edge.
-        const float from = left - 0.2f, to = l.halfWidth - Margin;
-        const float step = (to - from) / (float(perLine) + 0.5f);
-        l.penSize = std::min(PenButtonSize, step - 0.06f);
-        const float row0 = -ViewHalfHeight + Margin + l.penSize * 1.5f + 0.08f;
-        for (int i = 0; i < PenCount; ++i) {
-            const int row = i < perLine ? 0 : 1, index = row == 0 ? i : i - perLine;
-            l.pens.push_back({from + step * (float(index) + 0.5f + 0.5f * float(row)), row0 - float(row) * (l.penSize + 0.08f)});
-        }
+        // Without a bar, home sits alone in the top-left corner.
+        l.top = ViewHalfHeight - (band > 0 ? band : (home ? ButtonSize + 2 * Margin : Margin)) - 0.05f;
+        const float width = 2 * (l.halfWidth - Margin);
+        const float full = 2 * (PensRadius + SettingsRadius + WheelButtonSize) + 0.3f;
+        // Small enough that the drawing keeps a fair share of a tall screen.
+        l.wheelScale = std::min(0.8f, width / full);
+        l.pensHub = {l.halfWidth - Margin - l.PensOuter(), bottom + l.PensOuter()};
+        l.settingsHub = {-l.halfWidth + Margin + l.SettingsOuter(), bottom + l.SettingsOuter()};
+        if (home) l.leftButtons.push_back({-l.halfWidth + Margin + ButtonSize / 2, ViewHalfHeight - Margin - ButtonSize / 2});
+        const float rowZ = l.settingsHub.y + l.SettingsOuter() + 0.15f + ButtonSize / 2;
+        const float spread = std::min(0.65f, (l.pensHub.x - l.PensOuter() - l.settingsHub.x) / 2 - 0.05f);
+        for (float dx : {-spread, spread}) l.leftButtons.push_back({l.settingsHub.x + dx, rowZ});
+        left = -l.halfWidth + Margin;
         right = l.halfWidth - Margin;
-        l.gaugeZ = row0 + l.penSize / 2 + 0.4f;
-        bottom = l.gaugeZ + 0.4f;
+        const float controlsTop = std::max(l.pensHub.y + l.PensOuter(), rowZ + ButtonSize / 2);
+        l.gaugeZ = controlsTop + 0.4f;
+        drawingBottom = controlsTop + 0.8f;
     }
     const float scale = std::min(std::max(0.5f, right - left) / float(std::max(1, imageWidth)),
-                                 std::max(0.5f, top - bottom) / float(std::max(1, imageHeight)));
+                                 std::max(0.5f, l.top - drawingBottom) / float(std::max(1, imageHeight)));
     l.drawingWidth = scale * float(imageWidth);
     l.drawingHeight = scale * float(imageHeight);
     l.drawingX = (left + right) / 2;
-    l.drawingZ = (top + bottom) / 2;
+    l.drawingZ = (l.top + drawingBottom) / 2;
     return l;
 }
 
@@ -197,171 +204,6 @@ ProjectUndoController& ProjectObjects(TexturePaintScript& surface, ImageRegionFi
     undo.filler = &peeled;
     undo.maxNumberOfSteps = 50;
     return undo;
-}
-
-namespace {
-
-Texture2D* Icon(const std::string& path, Color fallback) {
-    if (Texture2D* t = Resources::Load<Texture2D>(path)) return t;
-    return SolidDisc(fallback);
-}
-
-SceneObject& Button(DrawingRootController& root, const char* name, Texture2D* icon, float size, Vector2 at,
-                    DrawingRootController::Action action,
-                    SandPenController::ColorCategory category = SandPenController::ColorCategory::None) {
-    SceneObject& o = MakeQuad(name, nullptr, size, size, 0.1f, MakeMaterial("UI/Default", icon), 10);
-    o.transform().SetPosition({at.x, 0.1f, at.y});
-    root.buttons.push_back({&o.AddComponent<MeshCollider>(), action, category});
-    return o;
-}
-
-// A pointing finger, fingertip at the bottom centre: a rounded finger over
-// the curled hand, white with a dark outline so it reads over any colour.
-Texture2D* FingerTexture() {
-    constexpr int W = 96, H = 128;
-    auto* t = AssetRegistry::Create<Texture2D>(W, H, "HintFinger");
-    auto inside = [](float x, float y, float grow) {
-        // Finger: a capsule from (48, 14) up to (48, 70), radius 13.
-        const float fy = std::clamp(y, 14.0f, 70.0f);
-        const bool finger = std::hypot(x - 48, y - fy) < 13 + grow;
-        // Hand: a rounded box below the knuckles.
-        const float hx = std::clamp(x, 26.0f, 74.0f), hy = std::clamp(y, 70.0f, 108.0f);
-        const bool palm = std::hypot(x - hx, y - hy) < 14 + grow;
-        return finger || palm;
-    };
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const float fx = x + 0.5f, fy = float(H - 1 - y) + 0.5f;  // row 0 is the bottom
-            const Color c = inside(fx, float(H) - fy, 0) ? Color(1, 0.96f, 0.9f, 1)
-                            : inside(fx, float(H) - fy, 3) ? Color(0.2f, 0.18f, 0.25f, 1)
-                                                          : Color::Clear();
-            t->SetPixel(x, y, c);
-        }
-    t->Apply();
-    return t;
-}
-
-// Scattered grains, denser towards the middle.
-Texture2D* GrainCloudTexture() {
-    auto* t = AssetRegistry::Create<Texture2D>(64, 64, "GrainCloud");
-    std::vector<Color32> px(64 * 64, Color32{255, 255, 255, 0});
-    uint32_t seed = 12345;
-    for (int i = 0; i < 160; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        const float a = float(seed >> 8) / float(1 << 24) * 6.2832f;
-        seed = seed * 1664525u + 1013904223u;
-        const float r = std::sqrt(float(seed >> 8) / float(1 << 24)) * 26;
-        const int x = int(32 + r * std::cos(a)), y = int(32 + r * std::sin(a));
-        for (int dy = 0; dy < 2; ++dy)
-            for (int dx = 0; dx < 2; ++dx)
-                if (x + dx >= 0 && x + dx < 64 && y + dy >= 0 && y + dy < 64)
-                    px[size_t((y + dy) * 64 + x + dx)] = Color32{255, 255, 255, 230};
-    }
-    t->SetPixels32(px);
-    t->Apply();
-    return t;
-}
-
-Texture2D* RingTexture() {
-    auto* t = AssetRegistry::Create<Texture2D>(64, 64, "HintRing");
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const float d = std::hypot(x + 0.5f - 32, y + 0.5f - 32);
-            t->SetPixel(x, y, d > 24 && d < 30 ? Color(1, 1, 1, 0.9f) : Color::Clear());
-        }
-    t->Apply();
-    return t;
-}
-
-}  // namespace
-
-void BuildControls(DrawingRootController& root, const Layout& l, const std::vector<PenSpec>& pens) {
-    using Action = DrawingRootController::Action;
-    const float top = ViewHalfHeight - Margin - ButtonSize / 2;
-    auto row = [&](int i) { return Vector2{l.leftX, top - l.rowStep * float(i)}; };
-    const Color blue{0.26f, 0.55f, 0.9f, 1};
-    Button(root, "Home", Icon("ui/buttons/home", blue), ButtonSize, row(0), Action::Home);
-    root.undoButton = &Button(root, "Undo", Icon("ui/buttons/undo", blue), ButtonSize, row(1), Action::Undo);
-    root.redoButton = &Button(root, "Redo", Icon("ui/buttons/redo", blue), ButtonSize, row(2), Action::Redo);
-    Button(root, "Suggestion", Icon("ui/buttons/help", blue), ButtonSize, row(3), Action::Suggestion);
-    // Pen sizes: a small and a large dot, each with its glow.
-    const Color ink{0.25f, 0.25f, 0.3f, 1};
-    struct SizeButton {
-        const char* name;
-        float inner;
-        Action action;
-        float size;
-        bool thin;
-    };
-    const SizeButton sizes[] = {{"ThinPen", 9, Action::ThinPen, root.thinPenSize, true},
-                                {"ThickPen", 20, Action::ThickPen, root.normalPenSize, false}};
-    for (int i = 0; i < 2; ++i) {
-        const SizeButton& s = sizes[i];
-        const Vector2 at = row(4 + i);
-        SceneObject& glowObject = MakeQuad(std::string(s.name) + "Glow", nullptr, ButtonSize * 1.25f,
-                                           ButtonSize * 1.25f, 0.09f,
-                                           MakeMaterial("UI/Default", SolidDisc(Color(1, 0.85f, 0.3f, 1), 31)), 9);
-        glowObject.transform().SetPosition({at.x, 0.09f, at.y});
-        auto& glow = glowObject.AddComponent<PenSizeSelectionGlow>();
-        glow.size = s.size;
-        glow.thin = s.thin;
-        root.penSizeGlows.emplace_back(&glow);
-        Button(root, s.name, SolidDisc(ink, s.inner), ButtonSize, at, s.action);
-    }
-    Button(root, "Save", Icon("ui/buttons/save", blue), ButtonSize, row(6), Action::Save);
-    Button(root, "Share", Icon("ui/buttons/share", blue), ButtonSize, row(7), Action::Share);
-
-    // The pens, in two columns; a white ring marks the current one.
-    SceneObject& ring = MakeQuad("SelectedPen", nullptr, l.penSize * 1.3f, l.penSize * 1.3f, 0.09f,
-                                 MakeMaterial("UI/Default", SolidDisc(Color::White(), 31)), 9);
-    root.selectionRing = &ring.transform();
-    for (size_t i = 0; i < pens.size() && i < l.pens.size(); ++i) {
-        const PenSpec& p = pens[i];
-        const char* name = SandPenController::ColorCategoryName(p.category);
-        SceneObject& b = Button(root, name, Icon(std::string("ui/pens/") + name, p.color), l.penSize, l.pens[i],
-                                Action::Pen, p.category);
-        b.AddComponent<DrawingPenButton>().category = p.category;
-        root.penTransforms.emplace_back(&b.transform());
-    }
-
-    // The current pen's gauge under the drawing: a bar in the pen's colour as long as the pen is full.
-    SceneObject& gauge = SceneObject::Create("PenGauge");
-    gauge.transform().SetPosition({l.drawingX, 0.1f, l.gaugeZ});
-    const float length = std::max(1.0f, l.drawingWidth * 0.6f);
-    MakeQuad("Track", &gauge, length + 0.12f, 0.42f, 0.0f, MakeMaterial("Unlit/Color", nullptr, Color(1, 1, 1, 1)), 9);
-    SceneObject& bar = MakeQuad("Sand", &gauge, length, 0.3f, 0.01f, MakeMaterial("Unlit/Color", nullptr), 10);
-    auto& penComponent = gauge.AddComponent<DrawingPenComponent>();
-    penComponent.container = &gauge;
-    penComponent.sandColorBar = &bar;
-    penComponent.sandColorBarLength = length;
-    root.penComponent = &penComponent;
-
-    // "Saved": a card with the save picture over the drawing for a moment.
-    SceneObject& popup = SceneObject::Create("SavedPopup");
-    popup.transform().SetPosition({l.drawingX, 0.2f, l.drawingZ});
-    SceneObject& card = MakeQuad("Card", &popup, 3.2f, 3.2f, 0.0f,
-                                 MakeMaterial("UI/Default", SolidDisc(Color(1, 1, 1, 1), 31)), 20);
-    root.buttons.push_back({&card.AddComponent<MeshCollider>(), Action::SavedPopup});
-    MakeQuad("Picture", &popup, 1.8f, 1.8f, 0.01f, MakeMaterial("UI/Default", Icon("ui/buttons/confirm", blue)), 21);
-    popup.SetActive(false);
-    root.savedPopup = &popup;
-
-    // The falling grains under the finger while pouring.
-    SceneObject& stream = MakeQuad("SandStream", nullptr, 0.9f, 0.9f, 0.25f,
-                                   MakeMaterial("UI/Default", GrainCloudTexture()), 25);
-    stream.SetActive(false);
-    root.sandStream = &stream;
-
-    // The hint's finger and the ring of its taps, over everything.
-    SceneObject& hintObject = SceneObject::Create("Hint");
-    auto& hint = hintObject.AddComponent<DrawingHintAnimator>();
-    SceneObject& finger = MakeQuad("HintFinger", nullptr, 0.9f, 1.2f, 0.3f, MakeMaterial("UI/Default", FingerTexture()), 30);
-    SceneObject& tapRing = MakeQuad("HintTap", nullptr, 1.0f, 1.0f, 0.29f, MakeMaterial("UI/Default", RingTexture()), 29);
-    finger.SetActive(false);
-    tapRing.SetActive(false);
-    hint.hand = &finger;
-    hint.tapRing = &tapRing;
-    root.hint = &hint;
 }
 
 }  // namespace Tivolanti::Scenes::DrawingParts

@@ -15,12 +15,14 @@ class Texture2D;
 }  // namespace Platform
 class TexturePaintScript;
 class ImageRegionFiller;
+class DrawingPenComponent;
 namespace Tivolanti::Drawings {
 class ProjectUndoController;
 }
 
 namespace Tivolanti::Scenes {
-class DrawingRootController;
+class DrawingCanvasRoot;
+class DrawingHintAnimator;
 }
 
 namespace Tivolanti::Scenes::DrawingParts {
@@ -31,24 +33,36 @@ inline constexpr float ButtonSize = 1.15f;
 inline constexpr float PenButtonSize = 1.0f;
 inline constexpr float Margin = 0.2f;
 
-// Buttons down the left edge, two columns of pens down the right edge, the
-// gauge under the drawing, the drawing as large as fits between them.
+inline constexpr float ThinPenSize = 0.3f;
+inline constexpr float NormalPenSize = 0.5f;
+// The wheels at full size: pens on a circle of PensRadius, the settings on SettingsRadius.
+inline constexpr float PensRadius = 2.2f;
+inline constexpr float SettingsRadius = 1.15f;
+inline constexpr float WheelButtonSize = 0.95f;
+
+// Where the controls go, in world units of the top-down view. Wide: undo
+// and redo (and home, without a navigation bar) down the left edge, the pens
+// wheel and the settings wheel under it on the right. Tall: both wheels side
+// by side along the bottom, undo and redo over the settings wheel. The
+// drawing is as large as fits in what is left under the navigation bar.
 struct Layout {
     float halfWidth = 0;
-    float leftX = 0;                  // the button column
-    float penX0 = 0, penX1 = 0;       // the pen columns
-    float rowStep = 0, penStep = 0;   // between buttons, between pens
+    float top = 0;                                // under the navigation bar
+    std::vector<Platform::Vector2> leftButtons;   // home (when shown), undo, redo
+    Platform::Vector2 pensHub{0, 0}, settingsHub{0, 0};
+    float wheelScale = 1;                         // of radii and button sizes
     float drawingX = 0, drawingZ = 0, drawingWidth = 0, drawingHeight = 0;
     float gaugeZ = 0;
-    // Where each pen goes (peeler first) and how large: two columns on the
-    // right of a wide view, two rows along the bottom of a tall one.
-    std::vector<Platform::Vector2> pens;
-    float penSize = PenButtonSize;
+    float PensOuter() const { return (PensRadius + WheelButtonSize / 2) * wheelScale; }
+    float SettingsOuter() const { return (SettingsRadius + WheelButtonSize / 2) * wheelScale; }
 };
 inline constexpr int PenCount = SandPenController::ColorCategoryCount;
-Layout LayoutFor(float aspect, int imageWidth, int imageHeight);
+// The height the navigation bar takes at the top of a screen of that size, in world units.
+float NavigationBarBand(Platform::Vector2Int screen);
+// `band`: the navigation bar's height in world units (0 without a bar); `home`: a home button of its own.
+Layout LayoutFor(float aspect, float band, bool home, int imageWidth, int imageHeight);
 
-struct PenSpec {
+struct PenChoice {
     SandPenController::ColorCategory category;
     Platform::Color color;
 };
@@ -65,7 +79,16 @@ Platform::SceneObject& MakeQuad(const std::string& name, Platform::SceneObject* 
 Platform::Material* SandMaterial(float width, float height, int resolution);
 // The preview renderer and the undo controller of the project.
 Drawings::ProjectUndoController& ProjectObjects(TexturePaintScript& surface, ImageRegionFiller& peeled);
-// Home, undo, redo, suggestion, pen sizes, save, the pens, the gauge and the saved popup.
-void BuildControls(DrawingRootController& root, const Layout& layout, const std::vector<PenSpec>& pens);
+// The wheels (pens; pen sizes, save, share, suggestion), undo, redo, home
+// (when asked), the gauge, the saved card, the sand stream and the hint, on `object`.
+struct Controls {
+    Platform::SceneObject* sandStream = nullptr;
+    DrawingHintAnimator* hint = nullptr;
+    DrawingPenComponent* penComponent = nullptr;
+    std::vector<Platform::SceneObject*> leftButtons;  // in the layout's order
+    Platform::SceneObject* gauge = nullptr;
+    Platform::SceneObject* savedPopup = nullptr;
+};
+Controls BuildControls(DrawingCanvasRoot& root, const Layout& layout, const std::vector<PenChoice>& pens, bool home);
 
 }  // namespace Tivolanti::Scenes::DrawingParts

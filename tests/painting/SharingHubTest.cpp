@@ -58,7 +58,7 @@ protected:
     // The drawing scene: peel something, press share, wait for the hub.
     SharingHubController* OpenHubFromTheDrawing() {
         SceneManager::LoadScene(DrawingSceneName);
-        StepSeconds(0.4f);
+        StepSeconds(1.5f);  // the wheels fan out after a second
         input->Tap(ScreenOfObject("Red"));
         const Vector2 c = ScreenOfObject("Drawing");
         input->Drag({{c.x - 250, c.y}, {c.x + 250, c.y}}, 20);
@@ -252,7 +252,7 @@ TEST_F(SharingHubTest, TheRealProgramSharesFromTheDrawingIntoThePicturesFolder) 
     // Where the buttons are at 1280 x 800, from the top-left as the input script takes them.
     auto scripted = [](Vector2 p) { return std::to_string(int(p.x)) + " " + std::to_string(int(800 - p.y)); };
     SceneManager::LoadScene(DrawingSceneName);
-    StepSeconds(0.4f);
+    StepSeconds(1.5f);  // the wheels fan out after a second
     const Vector2 red = ScreenOfObject("Red"), drawing = ScreenOfObject("Drawing"), share = ScreenOfObject("Share");
     ASSERT_GE(red.x, 0);
     ASSERT_GE(drawing.x, 0);
@@ -275,14 +275,14 @@ TEST_F(SharingHubTest, TheRealProgramSharesFromTheDrawingIntoThePicturesFolder) 
     }
     std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
     std::ofstream actions(dir.Path() / "input.txt");
-    actions << "at 40 tap " << scripted(red) << "\n";
-    actions << "at 60 drag " << scripted({drawing.x - 200, drawing.y}) << " " << scripted({drawing.x + 200, drawing.y})
+    actions << "at 120 tap " << scripted(red) << "\n";
+    actions << "at 140 drag " << scripted({drawing.x - 200, drawing.y}) << " " << scripted({drawing.x + 200, drawing.y})
             << " 20\n";
-    actions << "at 100 tap " << scripted(share) << "\n";
+    actions << "at 180 tap " << scripted(share) << "\n";
     // The gate's four answer places; some rounds hit the right one.
     const int places[4][2] = {{483, 412}, {797, 412}, {483, 518}, {797, 518}};
     const int rounds = 8;
-    int frame = 220;
+    int frame = 300;
     for (int round = 0; round < rounds; ++round, frame += 80) {
         actions << "at " << frame << " tap " << scripted(hubShare) << "\n";
         actions << "at " << frame + 40 << " tap " << places[round % 4][0] << " " << places[round % 4][1] << "\n";

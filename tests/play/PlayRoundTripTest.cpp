@@ -117,7 +117,7 @@ void PlayRoundTripTest::RoundTrip(bool checkColour) {
     Drawing* painted = PickFirstPoolTile();
     ASSERT_NE(painted, nullptr);
     ASSERT_TRUE(RunUntilScene(Scenes::PlayDrawingSceneName, 3)) << "ended on " << ActiveScene();
-    StepSeconds(0.4f);
+    StepSeconds(1.5f);  // the pens wheel fans out after a second
     ASSERT_NE(dynamic_cast<Scenes::PlayDrawingRootController*>(Painter()), nullptr);
     ASSERT_TRUE(Painter()->Restored());
     EXPECT_EQ(Painter()->drawing.Get(), painted) << "the scene paints the picked tile";

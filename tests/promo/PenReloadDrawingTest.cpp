@@ -20,7 +20,12 @@
 #include "platform/scene/Transform.h"
 #include "projects/SandFillLevelsSerializer.h"
 #include "promo/PromoController.h"
+#include "painting/TexturePaintScript.h"
+#include "platform/graphics/Camera.h"
+#include "scenes/DrawingCanvasController.h"
+#include "scenes/DrawingCanvasRoot.h"
 #include "scenes/DrawingRootController.h"
+#include "shell/NavigationBar.h"
 #include "scenes/DrawingScene.h"
 #include "scenes/PenSandReloadController.h"
 #include "shell/MusicController.h"
@@ -31,6 +36,7 @@ using Category = SandPenController::ColorCategory;
 using Tivolanti::Drawings::PenSandReloadController;
 using Tivolanti::Drawings::SandFillLevelsSerializer;
 using Tivolanti::Promo::PromoController;
+using Tivolanti::Scenes::DrawingCanvasRoot;
 using Tivolanti::Scenes::DrawingRootController;
 
 namespace {
@@ -48,10 +54,35 @@ protected:
     // A point given as in a screenshot (from the top-left) at 1280 x 800.
     static Vector2 At(float x, float y) { return {x, 800 - y}; }
     DrawingRootController* Painter() { return SceneObject::FindObjectOfType<DrawingRootController>(); }
-    PenSandReloadController* Popup() { return Painter() ? Painter()->PenReloadPopup() : nullptr; }
+    DrawingCanvasRoot* Canvas() { return SceneObject::FindObjectOfType<DrawingCanvasRoot>(); }
+    PenSandReloadController* Popup() { return Canvas() ? Canvas()->PenReloadPopup() : nullptr; }
+    bool PopupOpen() { return Canvas() && Canvas()->PenReloadPopupOpen(); }
     static float Level(Category c) { return SandFillLevelsSerializer::SharedSerializer()->FillLevel(c); }
-    // A pour across the middle of the drawing.
-    void Pour(int frames, float y = 400) { input->Drag({At(470, y), At(810, y)}, frames); }
+    // Where a point of the drawing (0..1 across it) or a pen's button is on screen.
+    Vector2 ScreenOf(Vector2 uv) {
+        TexturePaintScript* surface = Painter()->texturePaint.Get();
+        const Vector3 size = surface->myBoundsSize / surface->transform().lossyScale();
+        const Vector3 s = Camera::main()->WorldToScreenPoint(
+            surface->transform().TransformPoint({(0.5f - uv.x) * size.x, 0, (0.5f - uv.y) * size.z}));
+        return {s.x, s.y};
+    }
+    void PressPen(const char* name) {
+        SceneObject* o = SceneObject::Find(name);
+        ASSERT_NE(o, nullptr) << name;
+        const Vector3 s = Camera::main()->WorldToScreenPoint(o->transform().position());
+        input->Tap({s.x, s.y});
+    }
+    // A pour across the drawing at height v (0..1).
+    void Pour(int frames, float v = 0.5f) { input->Drag({ScreenOf({0.15f, v}), ScreenOf({0.85f, v})}, frames); }
+    bool BarButtonsOn() {
+        auto* controller = SceneObject::FindObjectOfType<Tivolanti::Scenes::DrawingCanvasController>();
+        auto* bar = controller ? controller->navigationBarController.Get() : nullptr;
+        EXPECT_TRUE(bar && bar->Root() && !bar->Root()->deactivableButtons.empty());
+        if (!bar || !bar->Root()) return false;
+        for (auto& b : bar->Root()->deactivableButtons)
+            if (b && !b->IsInteractable()) return false;
+        return true;
+    }
     static float Peak(const std::vector<float>& samples) {
         float peak = 0;
         for (float s : samples) peak = std::max(peak, std::abs(s));
@@ -104,8 +135,9 @@ TEST_F(PenReloadDrawingTest, FromTheStartADrainedPenPlaysTheClipRefillsAndTheNex
     ASSERT_NE(promo, nullptr);
     EXPECT_EQ(promo->CurrentEntryCounter(), 0);
 
-    // The red pen, as stored; pouring drains it.
-    input->Tap(At(1145, 150));
+    // The wheels open; the red pen, as stored; pouring drains it.
+    StepSeconds(1.5f);
+    PressPen("Red");
     ASSERT_NE(painter->CurrentSandPen(), nullptr);
     ASSERT_EQ(painter->CurrentSandPen()->Category(), Category::Red);
     EXPECT_NEAR(Level(Category::Red), 0.08f, 1e-5f) << "the stored level is read";
@@ -113,7 +145,8 @@ TEST_F(PenReloadDrawingTest, FromTheStartADrainedPenPlaysTheClipRefillsAndTheNex
     ASSERT_NE(music, nullptr);
     ASSERT_FALSE(music->mute());
     Pour(90);
-    ASSERT_TRUE(painter->PenReloadPopupOpen()) << "the drained pen opened the popup";
+    ASSERT_TRUE(PopupOpen()) << "the drained pen opened the popup";
+    EXPECT_FALSE(BarButtonsOn());
     ASSERT_NE(Popup(), nullptr);
     EXPECT_TRUE(Popup()->IsOpen());
     EXPECT_TRUE(painter->filler->Refilling());
@@ -133,24 +166,22 @@ TEST_F(PenReloadDrawingTest, FromTheStartADrainedPenPlaysTheClipRefillsAndTheNex
     EXPECT_GT(Peak(AudioSettings::Silent()->Captured()), 0.01f) << "the clip is heard";
     AudioSettings::Silent()->SetCapture(false);
 
-    // Under the popup the drawing takes nothing, and the back key waits too.
-    Pour(30, 450);
+    // Under the popup the drawing takes nothing.
+    Pour(30, 0.6f);
     EXPECT_EQ(painter->StrokeCount(), strokes);
-    input->PressKey(KeyCode::Escape);
-    StepSeconds(0.5f);
-    EXPECT_EQ(ActiveScene(), Tivolanti::Scenes::DrawingSceneName);
 
     // The clip ends; a second later the popup closes and the drawing is back, the pen full.
     float contentOver = -1, closed = -1;
-    for (float t = 0; t < 30 && painter->PenReloadPopupOpen(); t += 1.0f / 60) {
+    for (float t = 0; t < 30 && PopupOpen(); t += 1.0f / 60) {
         engine->Step(1.0f / 60);
         if (contentOver < 0 && Popup()->IsContentFinished()) contentOver = t;
         closed = t;
     }
-    ASSERT_FALSE(painter->PenReloadPopupOpen());
+    ASSERT_FALSE(PopupOpen());
     ASSERT_GT(contentOver, 0);
     EXPECT_NEAR(closed - contentOver, PenSandReloadController::CloseDelaySeconds, 0.1f);
     EXPECT_FALSE(music->mute());
+    EXPECT_TRUE(BarButtonsOn());
     StepSeconds(0.5f);
     EXPECT_FALSE(painter->filler->Refilling());
     EXPECT_FLOAT_EQ(Level(Category::Red), 1.0f) << "refilled while the clip played";
@@ -162,7 +193,7 @@ TEST_F(PenReloadDrawingTest, FromTheStartADrainedPenPlaysTheClipRefillsAndTheNex
     // Much later the pen is nearly empty again: now the review request.
     SandFillLevelsSerializer::SharedSerializer()->SetFillLevel(Category::Red, 0.07f);
     Pour(60);
-    ASSERT_TRUE(painter->PenReloadPopupOpen());
+    ASSERT_TRUE(PopupOpen());
     StepSeconds(0.5f);
     ASSERT_TRUE(Active(Popup()->reviewContainer));
     EXPECT_FALSE(Popup()->IsVideoPlaying());
@@ -173,7 +204,7 @@ TEST_F(PenReloadDrawingTest, FromTheStartADrainedPenPlaysTheClipRefillsAndTheNex
     EXPECT_TRUE(Popup()->IsContentFinished()) << "refused: over at once";
     EXPECT_TRUE(promo->WasReviewDeniedToday());
     StepSeconds(1.2f);
-    EXPECT_FALSE(painter->PenReloadPopupOpen());
+    EXPECT_FALSE(PopupOpen());
     EXPECT_EQ(promo->CurrentEntryCounter(), 2);
     EXPECT_TRUE(opener->opened.empty()) << "no store page without a grown-up";
 }
@@ -197,11 +228,12 @@ TEST_F(PenReloadDrawingTest, APopupWithNothingToShowStillGivesTheDrawingBack) {
     PromoController* promo = PromoController::SharedController();
     ASSERT_NE(promo, nullptr);
     SceneObject& entries = *promo->EntriesContainer();
-    input->Tap(At(1145, 150));
+    StepSeconds(1.5f);
+    PressPen("Red");
     ASSERT_NE(painter->CurrentSandPen(), nullptr);
     int opened = 0, closedEvents = 0;
-    painter->PenReloadPopupOpened.Add([&](DrawingRootController*) { ++opened; });
-    painter->PenReloadPopupClosed.Add([&](DrawingRootController*) { ++closedEvents; });
+    Canvas()->PenReloadPopupOpened.Add([&](DrawingCanvasRoot*) { ++opened; });
+    Canvas()->PenReloadPopupClosed.Add([&](DrawingCanvasRoot*) { ++closedEvents; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.clip) {
@@ -220,22 +252,22 @@ TEST_F(PenReloadDrawingTest, APopupWithNothingToShowStillGivesTheDrawingBack) {
         const int before = opened;
         SandFillLevelsSerializer::SharedSerializer()->SetFillLevel(Category::Red, 0.06f);
         // Hold the finger down through the whole popup.
-        input->Press(At(470, 400));
-        for (int f = 0; f < 60 && !painter->PenReloadPopupOpen(); ++f) input->MoveTo(At(470.0f + 4 * float(f), 400));
-        ASSERT_TRUE(painter->PenReloadPopupOpen());
+        input->Press(ScreenOf({0.2f, 0.5f}));
+        for (int f = 0; f < 60 && !PopupOpen(); ++f) input->MoveTo(ScreenOf({0.2f + 0.01f * float(f), 0.5f}));
+        ASSERT_TRUE(PopupOpen());
         EXPECT_EQ(opened, before + 1);
         float t = 0;
-        for (; t < 10 && painter->PenReloadPopupOpen(); t += 1.0f / 60)
-            input->MoveTo(At(700, 400 + std::fmod(t * 60, 2.0f)));
-        EXPECT_FALSE(painter->PenReloadPopupOpen());
+        for (; t < 10 && PopupOpen(); t += 1.0f / 60)
+            input->MoveTo(ScreenOf({0.7f, 0.5f + 0.002f * std::fmod(t * 60, 2.0f)}));
+        EXPECT_FALSE(PopupOpen());
         EXPECT_LT(t, c.within);
         EXPECT_EQ(closedEvents, opened);
         EXPECT_TRUE(painter->filler->Refilling()) << "the refill goes on after the popup";
         const int strokes = painter->StrokeCount();
-        for (int f = 0; f < 20; ++f) input->MoveTo(At(700.0f - 5 * float(f), 420));
+        for (int f = 0; f < 20; ++f) input->MoveTo(ScreenOf({0.7f - 0.01f * float(f), 0.55f}));
         EXPECT_EQ(painter->StrokeCount(), strokes) << "the held finger pours nothing";
-        input->Release(At(600, 420));
-        Pour(10, 430);
+        input->Release(ScreenOf({0.5f, 0.55f}));
+        Pour(10, 0.6f);
         EXPECT_EQ(painter->StrokeCount(), strokes + 1) << "a new press pours";
         StepSeconds(15);
         EXPECT_FLOAT_EQ(Level(Category::Red), 1.0f);

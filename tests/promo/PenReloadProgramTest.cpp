@@ -12,7 +12,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "catalogue/Album.h"
+#include "catalogue/AlbumCoordinator.h"
+#include "catalogue/Drawing.h"
 #include "foundation/PrefsSerializer.h"
+#include "painting/TexturePaintScript.h"
+#include "platform/graphics/Camera.h"
+#include "scenes/DrawingRootController.h"
+#include "scenes/DrawingScene.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/scene/Transform.h"
 #include "platform/storage/File.h"
@@ -53,7 +60,42 @@ TEST_F(PenReloadProgramTest, TheRealProgramPlaysTheClipOnTheFirstDrainAndAsksFor
     fs::create_directories(run / "shots");
     const fs::path data = dir.Path() / "data";
 
-    // The preset: the game's own record, red nearly empty.
+    // Where the red pen and the drawing are on the apple's screen at 1280 x 800,
+    // once its wheels are open (as the scripted child will find them).
+    Tivolanti::Scenes::RegisterDrawingScene();
+    auto* albums = Tivolanti::Drawings::AlbumCoordinator::SharedAlbumCoordinator();
+    ASSERT_NE(albums, nullptr);
+    StepSeconds(0.1f);
+    for (auto* album : albums->Albums())
+        for (auto* drawing : album->Drawings())
+            if (drawing->DrawingName() == "fruit_apple") {
+                albums->SetCurrentAlbum(album);
+                albums->SetCurrentDrawing(drawing);
+            }
+    ASSERT_NE(albums->CurrentDrawing(), nullptr);
+    SceneManager::LoadScene(Tivolanti::Scenes::DrawingSceneName);
+    StepSeconds(1.6f);
+    auto* painter = SceneObject::FindObjectOfType<Tivolanti::Scenes::DrawingRootController>();
+    ASSERT_TRUE(painter && painter->texturePaint && Camera::main());
+    // From the top-left, as the script takes them.
+    auto scripted = [](Vector3 s) { return std::to_string(int(s.x)) + " " + std::to_string(int(800 - s.y)); };
+    SceneObject* redPen = SceneObject::Find("Red");
+    ASSERT_NE(redPen, nullptr);
+    const std::string red = scripted(Camera::main()->WorldToScreenPoint(redPen->transform().position()));
+    TexturePaintScript* surface = painter->texturePaint.Get();
+    auto across = [&](float v) {
+        const Vector3 size = surface->myBoundsSize / surface->transform().lossyScale();
+        auto at = [&](float u) {
+            return scripted(Camera::main()->WorldToScreenPoint(
+                surface->transform().TransformPoint({(0.5f - u) * size.x, 0, (0.5f - v) * size.z})));
+        };
+        return at(0.15f) + " " + at(0.85f);
+    };
+    const std::string pour1 = across(0.45f), pour2 = across(0.55f), pour3 = across(0.65f);
+    // A fresh install for the run, then the preset: the game's own record, red nearly empty.
+    Shutdown();
+    fs::remove_all(data);
+    Boot();
     SandFillLevelsSerializer::SharedSerializer()->SetFillLevel(Category::Red, 0.08f);
     SandFillLevelsSerializer::SharedSerializer()->Serializer().Serialize();
     Shutdown();
@@ -82,12 +124,12 @@ TEST_F(PenReloadProgramTest, TheRealProgramPlaysTheClipOnTheFirstDrainAndAsksFor
     const fs::path shots = run / "shots";
     std::ofstream script(run / "input.txt");
     script << "at 30 tap 1220 45\nat 200 tap 490 503\nat 260 tap 178 355\nat 400 tap 640 440\nat 560 tap 255 305\n"
-           << "at 640 tap 1145 150\n"
-           << "at 660 drag 470 400 810 400 90\n"
+           << "at 660 tap " << red << "\n"
+           << "at 680 drag " << pour1 << " 90\n"
            << "at 900 screenshot " << (shots / "clip.png").string() << "\n"
            << "at 1720 screenshot " << (shots / "back.png").string() << "\n"
-           << "at 1730 drag 470 450 810 450 40\n"
-           << "at 1800 drag 470 500 810 500 1500\n"
+           << "at 1750 drag " << pour2 << " 40\n"
+           << "at 1800 drag " << pour3 << " 1500\n"
            << "at 3400 screenshot " << (shots / "review.png").string() << "\n"
            << "at 3420 tap 790 575\n"
            << "at 3520 screenshot " << (shots / "after.png").string() << "\n"
