@@ -26,16 +26,12 @@
 #include "platform/storage/Paths.h"
 #include "platform/storage/PreferenceStore.h"
 #include "scenes/ShellScenes.h"
+#include "support/EngineSession.h"
 
 using namespace Platform;
 using namespace Tivolanti::Drawings;
 
 namespace {
-
-std::string ContentDir() {
-    const char* dir = std::getenv("TIVOLANTI_CONTENT_DIR");
-    return dir ? dir : TIVOLANTI_DEFAULT_CONTENT_DIR;
-}
 
 Vector2 CentreOf(const SceneObject& o) {
     Vector3 c[4];
@@ -45,27 +41,13 @@ Vector2 CentreOf(const SceneObject& o) {
 
 // The maker screen headless with six shapes placed through taps; with a photo when asked.
 struct MakerSession {
-    std::filesystem::path dir;
-    std::unique_ptr<Engine> engine;
+    BenchSupport::EngineSession session{"makerbench"};
+    Engine* engine = session.engine.get();
     std::unique_ptr<ScriptedInput> input;
     DrawingMakerController* maker = nullptr;
 
     explicit MakerSession(bool photo) {
-        dir = std::filesystem::temp_directory_path() / ("tivolanti-makerbench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        PathSettings paths;
-        paths.dataDir = (dir / "data").string();
-        paths.cacheDir = (dir / "cache").string();
-        paths.picturesDir = (dir / "pictures").string();
-        paths.contentDir = ContentDir();
-        Paths::Configure(paths);
-        PreferenceStore::Open((dir / "data" / "preferences.db").string());
-        engine = std::make_unique<Engine>();
-        Renderer::Install(*engine);
-        Renderer::SetScreenSize(1280, 800);
-        Localization::Load(Localization::DefaultPath());
         input = std::make_unique<ScriptedInput>(*engine);
-        Tivolanti::Scenes::RegisterShellScenes();
         if (photo) {
             auto* t = AssetRegistry::Create<Texture2D>(1028, 720, "BenchPhoto");
             AssetRegistry::SetPinned(t, true);
@@ -85,13 +67,6 @@ struct MakerSession {
             input->Tap(CentreOf(*s));
             input->Tap(CentreOf(*panel) + Vector2{-250.0f + 100.0f * float(k), k % 2 ? 90.0f : -90.0f});
         }
-    }
-    ~MakerSession() {
-        input.reset();
-        engine.reset();
-        PreferenceStore::Close();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 

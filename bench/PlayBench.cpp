@@ -7,72 +7,34 @@
 // memory case also reports its slowest frame ("max_ms").
 //
 //   PlayBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/backend/Application.h"
 #include "platform/core/Time.h"
 #include "platform/graphics/RenderThreads.h"
-#include "platform/input/InputSystem.h"
 #include "platform/scene/Scene.h"
-#include "platform/scene/SceneObject.h"
 #include "play/Challenge.h"
 #include "play/PlayConfig.h"
 #include "play/PlayMemory.h"
 #include "scenes/PlayScenes.h"
 #include "scenes/ShellScenes.h"
+#include "support/ProgramRun.h"
 
 using namespace Platform;
+using BenchSupport::CenterOf;
 using Tivolanti::UI::ChallengeCanvasController;
 using Tivolanti::UI::ChallengePlayer;
 
 namespace {
 
 enum class Mode { ChallengeBusy, ChallengeWaiting, MemoryFlips, Menu };
-constexpr float FrameSeconds = 1.0f / 60.0f;
 
-std::string ContentDir() {
-    if (const char* dir = std::getenv("TIVOLANTI_CONTENT_DIR")) return dir;
-    return TIVOLANTI_DEFAULT_CONTENT_DIR;
-}
-
-Vector2 CenterOf(const SceneObject& o) {
-    Vector3 c[4];
-    o.rectTransform()->GetWorldCorners(c);
-    return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
-}
-
-struct Run {
+struct Run : BenchSupport::ProgramRun {
     Mode mode{};
-    std::filesystem::path dir;
-    std::unique_ptr<Application> app;
     int frame = 0;
-    std::string error;
     ChallengeCanvasController* match = nullptr;
     Vector2 pens[2];
 
-    ~Run() {
-        app.reset();
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    }
-    void Frame() {
-        app->backend().PollEvents();
-        app->engine().Step(FrameSeconds);
-        app->backend().Present();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
     void TapAll(const std::vector<Vector2>& points, int firstFinger) {
         for (size_t i = 0; i < points.size(); ++i)
             InputSystem::InjectTouch(firstFinger + int(i), TouchPhase::Began, points[i]);
@@ -81,34 +43,14 @@ struct Run {
             InputSystem::InjectTouch(firstFinger + int(i), TouchPhase::Ended, points[i]);
         Frame();
     }
-    bool Fail(const std::string& why) {
-        error = why;
-        return false;
-    }
     bool Boot(Mode m) {
         mode = m;
-        char pattern[] = "/tmp/tivolanti-playbench-XXXXXX";
-        if (!mkdtemp(pattern)) return Fail("no temporary directory");
-        dir = pattern;
         const char* scene = m == Mode::Menu ? "MainMenu" : m == Mode::MemoryFlips ? "MainMenu" : "Challenge";
-        std::vector<std::string> args = {"--headless",
-                                         "--window",
-                                         "1280x800",
-                                         "--scene",
-                                         scene,
-                                         "--data-dir",
-                                         (dir / "data").string(),
-                                         "--cache-dir",
-                                         (dir / "cache").string(),
-                                         "--content-dir",
-                                         ContentDir()};
-        std::string why;
-        auto options = Application::ParseCommandLine(args, &why);
-        if (!options) return Fail(why);
-        app = std::make_unique<Application>(*options);
-        if (!app->Boot([] { Tivolanti::Scenes::RegisterShellScenes(); }, "Challenge"))
-            return Fail("the scene does not boot");
-        Frames(60);
+        BenchSupport::BootOptions options{scene};
+        options.settleFrames = 60;
+        if (!ProgramRun::Boot(
+                "playbench", options, [] { Tivolanti::Scenes::RegisterShellScenes(); }, "Challenge"))
+            return false;
         if (m == Mode::Menu || m == Mode::ChallengeWaiting) {
             Frames(60);
             return true;
@@ -173,36 +115,21 @@ struct Run {
     }
 };
 
-std::unique_ptr<Run>& Current() {
-    static std::unique_ptr<Run> run;
-    return run;
+BenchSupport::RunSlot<Run, Mode>& Slot() {
+    static BenchSupport::RunSlot<Run, Mode> slot;
+    return slot;
 }
 
 void BM_Play(benchmark::State& state, Mode mode) {
-    auto& run = Current();
-    static Mode booted{};
-    if (!run || booted != mode) {
-        run.reset();
-        run = std::make_unique<Run>();
-        booted = mode;
-        if (!run->Boot(mode)) {
-            state.SkipWithError(run->error.c_str());
-            run.reset();
-            return;
-        }
-    }
-    std::vector<double> times;
+    Run* run = Slot().Get(state, mode, [&](Run& r) { return r.Boot(mode); });
+    if (!run) return;
+    BenchSupport::FrameTimes times;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         run->Step();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        times.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    std::sort(times.begin(), times.end());
-    if (!times.empty()) {
-        state.counters["max_ms"] = times.back();
-        state.counters["p99_ms"] = times[std::min(times.size() - 1, size_t(double(times.size()) * 0.99))];
-        state.counters["over8ms"] = double(times.end() - std::upper_bound(times.begin(), times.end(), 8.0));
-    }
+    times.Report(state);
     state.counters["threads"] = RenderThreads::Count();
     if (mode == Mode::ChallengeBusy) state.counters["grains"] = run->Grains();
 }
@@ -216,10 +143,6 @@ BENCHMARK_CAPTURE(BM_Play, memory_largest_board_flips, Mode::MemoryFlips)->Apply
 BENCHMARK_CAPTURE(BM_Play, peer_challenge_waiting, Mode::ChallengeWaiting)->Apply(Options);
 BENCHMARK_CAPTURE(BM_Play, peer_main_menu, Mode::Menu)->Apply(Options);
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    Current().reset();  // the program goes down before the statics it uses
-    benchmark::Shutdown();
-    return 0;
+    // The program goes down before the statics it uses.
+    return BenchSupport::RunBenchmarks(argc, argv, [] { Slot().Reset(); });
 }

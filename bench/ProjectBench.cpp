@@ -48,6 +48,7 @@
 #include "projects/ProjectUndoController.h"
 #include "projects/TiledPixelSnapshot.h"
 #include "regions/ImageRegionFiller.h"
+#include "scenes/DrawingSceneParts.h"
 
 using namespace Platform;
 using namespace Tivolanti::Drawings;
@@ -108,41 +109,9 @@ struct Rig {
             filler = &SceneObject::Create("Filler").AddComponent<ImageRegionFiller>();
             filler->targetTexture = mask;
 
-            auto& project = SceneObject::Create("Project").AddComponent<Project>();
-            project.SetOriginalDrawing(drawing);
-            SceneObject& previewObject = SceneObject::Create("Preview");
-            previewObject.transform().SetPosition({500, 20, 0});
-            previewObject.transform().SetRotation(EulerDegrees(90, 0, 0));
-            auto& preview = previewObject.AddComponent<ProjectTextureRenderer>();
-            preview.project = &project;
-            auto& camera = previewObject.AddComponent<Camera>();
-            camera.orthographic = true;
-            camera.orthographicSize = 0.5f;
-            camera.backgroundColor = Color(1, 1, 1, 1);
-            camera.SetEnabled(false);
-            preview.textureCamera = &camera;
-            SceneObject& arrangement = SceneObject::Create("Arrangement", &previewObject);
-            arrangement.transform().SetPosition({500, 0, 0});
-            arrangement.transform().SetRotation(EulerDegrees(0, 0, 0));
-            preview.aspectRatioTransform = &arrangement.transform();
-            for (int i = 0; i < 2; ++i) {
-                SceneObject& layer = SceneObject::Create("Layer" + std::to_string(i), &arrangement);
-                layer.transform().SetLocalPosition({0, -1.0f - 0.1f * float(i), 0});
-                layer.transform().SetLocalRotation(EulerDegrees(0, 180, 0));
-                layer.AddComponent<MeshFilter>().mesh = TexturePaintPlaneMesh::Create(1, 1);
-                layer.AddComponent<MeshRenderer>().SetSharedMaterial(
-                    AssetRegistry::Create<Material>(Shader::Find("Unlit/Transparent")));
-                auto& proxy = layer.AddComponent<TexturePaintProxy>();
-                proxy.texturePaint = surfaces[size_t(i)];
-                proxy.shaderTextureProperty = "_MainTex";
-            }
-
-            undo = &SceneObject::Create("Undo").AddComponent<ProjectUndoController>();
-            for (auto* s : surfaces) undo->texturePaintScripts.emplace_back(s);
-            undo->peeledRegionsTexture = mask;
-            undo->filler = filler;
-            undo->projectTextureRenderer = &preview;
-            undo->maxNumberOfSteps = 50;
+            // The preview and the undo controller as the drawing scene wires them, over both surfaces.
+            undo = &Tivolanti::Scenes::DrawingParts::ProjectObjects(surfaces, *filler);
+            undo->ProjectTextureRenderer()->project->SetOriginalDrawing(drawing);
         }
         engine->RunFrames(20, 0.02f);
         coordinator = ProjectCoordinator::SharedCoordinator();

@@ -8,189 +8,50 @@
 // render), present; so the figures follow whatever the engine draws or skips.
 //
 //   SceneBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <tuple>
 
-#include "painting/TexturePaintScript.h"
-#include "platform/Engine.h"
-#include "platform/backend/Application.h"
-#include "platform/core/Log.h"
-#include "platform/graphics/Camera.h"
-#include "platform/graphics/RenderTexture.h"
 #include "platform/graphics/RenderThreads.h"
-#include "platform/graphics/Texture2D.h"
-#include "platform/input/InputSystem.h"
-#include "platform/scene/SceneObject.h"
-#include "platform/scene/Transform.h"
-#include "platform/ui/Toggle.h"
 #include "scenes/DemoScene.h"
 #include "scenes/PaintDemoScene.h"
+#include "support/ProgramRun.h"
 
 using namespace Platform;
+using BenchSupport::PourRun;
 
 namespace {
 
 enum class Mode { Pour, Idle, Demo };
 
-constexpr float FrameSeconds = 1.0f / 60.0f;
-
-std::string ContentDir() {
-    if (const char* dir = std::getenv("TIVOLANTI_CONTENT_DIR")) return dir;
-    return TIVOLANTI_DEFAULT_CONTENT_DIR;
-}
-
-// One booted program; kept while the benchmark runs the same case again
-// (Google Benchmark calls a case several times), replaced for another case.
-struct Run {
-    std::tuple<Mode, int, int, int> key;
-    std::filesystem::path dir;
-    std::unique_ptr<Application> app;
-    TexturePaintScript* surface = nullptr;
-    int frame = 0;
-    std::string error;
-
-    ~Run() {
-        app.reset();
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    }
-
-    void Frame() {
-        app->backend().PollEvents();
-        app->engine().Step(FrameSeconds);
-        app->backend().Present();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-
-    // A point of the drawing on screen (uv 0..1 across the paint surface).
-    Vector2 SurfacePoint(Vector2 uv) const {
-        const Vector3 size = surface->myBoundsSize / surface->transform().lossyScale();
-        const Vector3 s = Camera::main()->WorldToScreenPoint(
-            surface->transform().TransformPoint({(0.5f - uv.x) * size.x, 0, (0.5f - uv.y) * size.z}));
-        return {s.x, s.y};
-    }
-    // Centre of a button of the canvas (canvas world space is screen pixels).
-    static Vector2 ObjectPoint(const char* name) {
-        SceneObject* o = SceneObject::Find(name);
-        if (!o || !o->rectTransform()) return {-1, -1};
-        Vector3 corners[4];
-        o->rectTransform()->GetWorldCorners(corners);
-        return Vector2(corners[0] + corners[2]) * 0.5f;
-    }
-    void Tap(Vector2 p) {
-        InputSystem::InjectMouseMove(p);
-        InputSystem::InjectMouseButton(0, true, p);
-        Frame();
-        InputSystem::InjectMouseButton(0, false, p);
-        Frame();
-    }
-    // The pen's way over the drawing: a circle a quarter of the drawing
-    // wide, about 5 screen pixels a frame at 1280 x 800.
-    Vector2 PourPoint(int f) const {
-        const float a = static_cast<float>(f) * 0.04f;
-        return SurfacePoint({0.5f + 0.22f * std::cos(a), 0.5f + 0.22f * std::sin(a)});
-    }
-
-    bool Boot(Mode mode, int width, int height, int threads) {
-        char pattern[] = "/tmp/tivolanti-scenebench-XXXXXX";
-        if (!mkdtemp(pattern)) return Fail("no temporary directory");
-        dir = pattern;
-        std::vector<std::string> args = {
-            "--headless",
-            "--window",
-            std::to_string(width) + "x" + std::to_string(height),
-            "--scene",
-            mode == Mode::Demo ? Tivolanti::Scenes::DemoSceneName : Tivolanti::Scenes::PaintDemoSceneName,
-            "--data-dir",
-            (dir / "data").string(),
-            "--cache-dir",
-            (dir / "cache").string(),
-            "--content-dir",
-            ContentDir()};
-        // 0 stands for the program's default: one thread per core.
-        if (threads > 0) args.insert(args.end(), {"--threads", std::to_string(threads)});
-        std::string why;
-        auto options = Application::ParseCommandLine(args, &why);
-        if (!options) return Fail(why);
-        app = std::make_unique<Application>(*options);
-        const auto registerScenes = [] {
-            Tivolanti::Scenes::RegisterDemoScene();
-            Tivolanti::Scenes::RegisterPaintDemoScene();
-        };
-        if (!app->Boot(registerScenes, Tivolanti::Scenes::DemoSceneName)) return Fail("the scene does not boot");
-        Frames(30);  // loading, layout, the first routines
-        if (mode == Mode::Demo) return true;
-        surface = SceneObject::FindObjectOfType<TexturePaintScript>();
-        if (!surface || !Camera::main()) return Fail("the painting demo has no paint surface or camera");
-        if (mode == Mode::Idle) {
-            Frames(120);  // every fade and tween ends
-            return true;
-        }
-        // Peel the regions under the pen's way with the peeler (selected at
-        // start), pick red, press and keep pouring.
-        constexpr int Peels = 16;
-        for (int i = 0; i < Peels; ++i) Tap(PourPoint(static_cast<int>(std::lround(i * (6.2832 / 0.04) / Peels))));
-        const Vector2 red = ObjectPoint("Red");
-        if (red.x < 0) return Fail("the painting demo has no red pen");
-        Tap(red);
-        if (auto* pen = SceneObject::Find("Red")->GetComponent<UI::Toggle>(); !pen || !pen->isOn)
-            return Fail("the tap did not choose the red pen");
-        InputSystem::InjectMouseMove(PourPoint(0));
-        InputSystem::InjectMouseButton(0, true, PourPoint(0));
-        Frame();
-        for (frame = 1; frame < 60; ++frame) {
-            InputSystem::InjectMouseMove(PourPoint(frame));
-            Frame();
-        }
-        if (PaintedPixels() < 1000) return Fail("the pen pours no sand");
+bool Boot(PourRun& run, Mode mode, int width, int height, int threads) {
+    const BenchSupport::BootOptions options{
+        mode == Mode::Demo ? Tivolanti::Scenes::DemoSceneName : Tivolanti::Scenes::PaintDemoSceneName, width, height,
+        threads};
+    const auto registerScenes = [] {
+        Tivolanti::Scenes::RegisterDemoScene();
+        Tivolanti::Scenes::RegisterPaintDemoScene();
+    };
+    if (!run.Boot("scenebench", options, registerScenes, Tivolanti::Scenes::DemoSceneName)) return false;
+    if (mode == Mode::Demo) return true;
+    run.surface = SceneObject::FindObjectOfType<TexturePaintScript>();
+    if (!run.surface || !Camera::main()) return run.Fail("the painting demo has no paint surface or camera");
+    if (mode == Mode::Idle) {
+        run.Frames(120);  // every fade and tween ends
         return true;
     }
-    int PaintedPixels() const {
-        int n = 0;
-        if (auto* rt = dynamic_cast<const RenderTexture*>(surface->PaintTexture()))
-            for (Color32 c : rt->Pixels()) n += c.a > 0;
-        else if (auto* t = dynamic_cast<const Texture2D*>(surface->PaintTexture()))
-            for (Color32 c : t->GetPixels32()) n += c.a > 0;
-        return n;
-    }
-    bool Fail(const std::string& why) {
-        error = why;
-        return false;
-    }
-};
-
-std::unique_ptr<Run>& Current() {
-    static std::unique_ptr<Run> run;
-    return run;
+    return run.StartPouring();
 }
 
 void BM_Scene(benchmark::State& state, Mode mode) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     const int threads = static_cast<int>(state.range(2));
-    auto& run = Current();
-    const auto key = std::make_tuple(mode, width, height, threads);
-    if (!run || run->key != key) {
-        run.reset();
-        run = std::make_unique<Run>();
-        run->key = key;
-        if (!run->Boot(mode, width, height, threads)) {
-            state.SkipWithError(run->error.c_str());
-            run.reset();
-            return;
-        }
-    }
+    PourRun* run = BenchSupport::PourSlot().Get(state, BenchSupport::PourKey{int(mode), width, height, threads},
+                                                [&](PourRun& r) { return Boot(r, mode, width, height, threads); });
+    if (!run) return;
     for (auto _ : state) {
-        if (mode == Mode::Pour) InputSystem::InjectMouseMove(run->PourPoint(run->frame++));
-        run->Frame();
+        if (mode == Mode::Pour)
+            run->PourFrame();
+        else
+            run->Frame();
     }
     state.counters["threads"] = RenderThreads::Count();
     state.counters["Mpix/s"] =
@@ -212,14 +73,5 @@ BENCHMARK_CAPTURE(BM_Scene, Demo, Mode::Demo)->Apply(Sizes);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Warnings and errors still reach the terminal; the per-boot lines do not.
-    SetLogSink([](LogLevel level, const std::string& line) {
-        if (level != LogLevel::Info) std::fprintf(stderr, "%s\n", line.c_str());
-    });
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    Current().reset();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunBenchmarks(argc, argv, [] { BenchSupport::PourSlot().Reset(); });
 }

@@ -1,9 +1,10 @@
 // The selection screens: swiping through the drawing pages of an album of 100
-// drawings at 1280 x 800 (every frame timed, the worst one reported; the peer
-// is the same swipe drawn whole every frame), and building the pages of the
-// child's album of 20 saved paintings (the first time, when every preview is
-// decoded, and again, when the previews are still decoded and only their
-// files' times are checked).
+// drawings at 1280 x 800 (every frame timed: median, 99th percentile and the
+// worst one; the peer is the same swipe drawn whole every frame), and building
+// the pages of the child's album of 20 saved paintings: after a restart with the
+// small preview copies kept on disk, after a restart without them (the peer:
+// every painting decoded), with the copies still in memory, and the first
+// build ever (decoded and written for the next run).
 //
 //   SelectionBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include "catalogue/AlbumCoordinator.h"
 #include "catalogue/Drawing.h"
 #include "catalogue/DrawingSelectionController.h"
+#include "catalogue/DrawingTextureCache.h"
 #include "catalogue/PreviewThumbnails.h"
 #include "catalogue/ProjectPreviewCache.h"
 #include "foundation/PrefsSerializer.h"
@@ -33,8 +35,10 @@
 #include "platform/storage/Paths.h"
 #include "platform/storage/PreferenceStore.h"
 #include "projects/ProjectCoordinator.h"
+#include "scenes/DrawingSceneParts.h"
 #include "scenes/SelectionScenes.h"
 #include "scenes/ShellScenes.h"
+#include "support/EngineSession.h"
 
 using namespace Platform;
 using Clock = std::chrono::steady_clock;
@@ -42,11 +46,6 @@ namespace Sel = Tivolanti::UI;
 using Tivolanti::Drawings::AlbumCoordinator;
 
 namespace {
-
-std::string ContentDir() {
-    const char* dir = std::getenv("TIVOLANTI_CONTENT_DIR");
-    return dir ? dir : TIVOLANTI_DEFAULT_CONTENT_DIR;
-}
 
 // Ten drawings of the built-in albums, two from each of the first five (whatever the content calls them).
 std::vector<std::string> Prefixes() {
@@ -60,37 +59,9 @@ std::vector<std::string> Prefixes() {
     return out;
 }
 
-struct Session {
-    std::filesystem::path dir;
-    std::unique_ptr<Engine> engine;
-    explicit Session(bool draw = true) {
-        dir = std::filesystem::temp_directory_path() / ("tivolanti-selectionbench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        PathSettings paths;
-        paths.dataDir = (dir / "data").string();
-        paths.cacheDir = (dir / "cache").string();
-        paths.picturesDir = (dir / "pictures").string();
-        paths.contentDir = ContentDir();
-        Paths::Configure(paths);
-        std::filesystem::create_directories(dir / "data");
-        PreferenceStore::Open((dir / "data" / "preferences.db").string());
-        engine = std::make_unique<Engine>();
-        if (draw) Renderer::Install(*engine);
-        Renderer::SetScreenSize(1280, 800);
-        Localization::Load(Localization::DefaultPath());
-        Tivolanti::Scenes::RegisterShellScenes();
+struct Session : BenchSupport::EngineSession {
+    explicit Session(bool draw = true) : EngineSession("selectionbench", 1280, 800, draw) {
         Sel::ProjectPreviewCache::Clear();
-    }
-    ~Session() {
-        Renderer::SetFullRedraw(false);
-        engine.reset();
-        PreferenceStore::Close();
-        std::filesystem::remove_all(dir);
-    }
-    double Frame() {
-        const auto t0 = Clock::now();
-        engine->Step(1.0f / 60);
-        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }
     Sel::DrawingSelectionController* Pages() { return SceneObject::FindObjectOfType<Sel::DrawingSelectionController>(); }
     // Opens the drawing pages and returns the CPU time of the frames until every entry shows its preview.
@@ -137,29 +108,20 @@ void BM_SwipeDrawingPages100(benchmark::State& state) {
     session.OpenPages();
     for (int i = 0; i < 60; ++i) session.Frame();
     Renderer::SetFullRedraw(wholeFrames);
-    double worst = 0, total = 0;
-    int frames = 0, phase = 0;
-    std::vector<double> times;
+    int phase = 0;
+    BenchSupport::FrameTimes times;
     Vector2 pointer{1000, 400};
     for (auto _ : state) {
-        // Swipe one page to the left, let it settle, then back; the pointer moves 24 px a frame.
+        // Swipe one page to the left, let it settle, then back; the pointer moves 26 px a frame.
         const int step = phase % 60;
         const bool left = (phase / 60) % 4 != 3;
         if (step == 0) InputSystem::InjectMouseButton(0, true, pointer = {left ? 1100.0f : 180.0f, 400});
         if (step > 0 && step <= 36) InputSystem::InjectMouseMove(pointer += Vector2(left ? -26 : 26, 0));
         if (step == 37) InputSystem::InjectMouseButton(0, false, pointer);
         ++phase;
-        const double ms = session.Frame();
-        worst = std::max(worst, ms);
-        times.push_back(ms);
-        total += ms;
-        ++frames;
+        times.Add(session.Frame());
     }
-    state.counters["worst_ms"] = worst;
-    state.counters["mean_ms"] = total / std::max(1, frames);
-    std::sort(times.begin(), times.end());
-    if (!times.empty()) state.counters["p99_ms"] = times[times.size() * 99 / 100];
-    if (!times.empty()) state.counters["over_8ms"] = double(times.end() - std::upper_bound(times.begin(), times.end(), 8.0));
+    times.Report(state);
     RenderThreads::SetCount(0);
 }
 BENCHMARK(BM_SwipeDrawingPages100)
@@ -182,43 +144,64 @@ void SavePaintings(int count) {
         if (!picture) continue;
         File::WriteAllBytes(data + "/" + project + ".png", picture->EncodeToPNG());
         File::WriteAllBytes(data + "/" + project + "_col0.data", pixel);
-        File::WriteAllBytes(data + "/" + project + "_tex0.data", pixel);
-        File::WriteAllBytes(data + "/" + project + "_tex1.data", pixel);
+        // One pixel file per surface, as the drawing screen saves them.
+        for (int k = 0; k < Tivolanti::Scenes::DrawingParts::ProjectSurfaceCount; ++k)
+            File::WriteAllBytes(data + "/" + project + "_tex" + std::to_string(k) + ".data", pixel);
         record.AddEntry(project, drawing->DrawingName());
     }
     record.Serialize();
 }
 
+// How the build finds the previews: after a restart with the small copies kept
+// on disk, after a restart without them (every painting decoded: the peer),
+// still in memory from an earlier build, and the first build ever (decoded,
+// and the copies written for the next run).
+enum BuildCase { RestartStoredCopies = 0, RestartNoStoredCopies = 1, InMemory = 2, FirstEver = 3 };
+
 void BM_BuildChildsAlbum20(benchmark::State& state) {
-    const bool warm = state.range(0) != 0;
+    const auto build = BuildCase(state.range(0));
     // Without drawing: the build alone; with it: the build plus the screen's entry fade, drawn whole each frame.
     Session session(state.range(1) != 0);
+    Sel::ProjectPreviewCache::SetStoredCopiesEnabled(build != RestartNoStoredCopies);
     SavePaintings(20);
     AlbumCoordinator* albums = AlbumCoordinator::SharedAlbumCoordinator();
     Tivolanti::Drawings::ProjectCoordinator::InstallProjectLink();
     albums->UserDrawingsAlbum()->ReloadDrawings();
     albums->SetCurrentAlbum(albums->UserDrawingsAlbum());
     if (albums->UserDrawingsAlbum()->Drawings().size() != 20) state.SkipWithError("the child's album is not 20 drawings");
-    session.OpenPages();
-    uint64_t decodes = 0;
+    session.OpenPages();  // also keeps the small copies on disk when they are on
+    if (build != InMemory && Sel::ProjectPreviewCache::Decodes() == 0)
+        state.SkipWithError("no saved painting was shown");
+    uint64_t decodes = 0, stored = 0;
     for (auto _ : state) {
-        if (!warm) {
+        if (build != InMemory) {
+            // A new run: nothing decoded in memory, neither the previews nor the drawings' own pictures.
             state.PauseTiming();
             Sel::ProjectPreviewCache::Clear();
             Sel::PreviewThumbnails::Clear();
+            Tivolanti::Drawings::DrawingTextureCache::SharedCache()->Clear();
+            if (build == FirstEver) std::filesystem::remove_all(session.dir / "cache" / "previews");
             state.ResumeTiming();
         }
-        const uint64_t before = Sel::ProjectPreviewCache::Decodes();
+        const uint64_t before = Sel::ProjectPreviewCache::Decodes(),
+                       storedBefore = Sel::ProjectPreviewCache::StoredCopiesRead();
         // The album reloads its list as it does after every save, then the pages are built.
         albums->UserDrawingsAlbum()->ReloadDrawings();
         const double ms = session.OpenPages();
         decodes = Sel::ProjectPreviewCache::Decodes() - before;
+        stored = Sel::ProjectPreviewCache::StoredCopiesRead() - storedBefore;
         state.SetIterationTime(ms / 1000.0);
     }
     state.counters["decodes"] = double(decodes);
+    state.counters["stored_reads"] = double(stored);
+    Sel::ProjectPreviewCache::SetStoredCopiesEnabled(true);
 }
-BENCHMARK(BM_BuildChildsAlbum20)->ArgNames({"cached", "drawn"})->ArgsProduct({{0, 1}, {0, 1}})->UseManualTime()->Iterations(10)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_BuildChildsAlbum20)
+    ->ArgNames({"case", "drawn"})
+    ->ArgsProduct({{RestartStoredCopies, RestartNoStoredCopies, InMemory, FirstEver}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -25,43 +25,19 @@
 #include "platform/storage/PreferenceStore.h"
 #include "scenes/DemoScene.h"
 #include "scenes/ShellScenes.h"
+#include "support/EngineSession.h"
 
 using namespace Platform;
 
 namespace {
 
-std::string ContentDir() {
-    const char* dir = std::getenv("TIVOLANTI_CONTENT_DIR");
-    return dir ? dir : TIVOLANTI_DEFAULT_CONTENT_DIR;
-}
-
 // A headless engine on a temporary data folder; consent already answered so
 // the menu shows without its question.
-struct Session {
-    std::filesystem::path dir;
-    std::unique_ptr<Engine> engine;
-    explicit Session(int w, int h) {
-        dir = std::filesystem::temp_directory_path() / ("tivolanti-shellbench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        PathSettings paths;
-        paths.dataDir = (dir / "data").string();
-        paths.cacheDir = (dir / "cache").string();
-        paths.picturesDir = (dir / "pictures").string();
-        paths.contentDir = ContentDir();
-        Paths::Configure(paths);
-        PreferenceStore::Open((dir / "data" / "preferences.db").string());
-        Mervanta::Utilities::Privacy::ConsentController::SetConsentGiven(false);
-        engine = std::make_unique<Engine>();
-        Renderer::Install(*engine);
-        Renderer::SetScreenSize(w, h);
-        Localization::Load(Localization::DefaultPath());
-        Tivolanti::Scenes::RegisterShellScenes();
+struct Session : BenchSupport::EngineSession {
+    explicit Session(int w, int h)
+        : EngineSession("shellbench", w, h, true,
+                        [] { Mervanta::Utilities::Privacy::ConsentController::SetConsentGiven(false); }) {
         Tivolanti::Scenes::RegisterDemoScene();
-    }
-    ~Session() {
-        engine.reset();
-        PreferenceStore::Close();
-        std::filesystem::remove_all(dir);
     }
     bool Reached(const std::string& scene) {
         auto* s = SceneManager::GetActiveScene();

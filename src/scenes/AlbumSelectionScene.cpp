@@ -4,7 +4,6 @@
 #include "foundation/tweens/TweenPosition.h"
 #include "foundation/tweens/TweenScale.h"
 #include "platform/scene/Scene.h"
-#include "projects/ProjectCoordinator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/GridLayoutGroup.h"
@@ -13,6 +12,8 @@
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "projects/ProjectCoordinator.h"
+#include "scenes/DrawingSceneParts.h"
 #include "scenes/SelectionScenes.h"
 #include "scenes/ShellWidgets.h"
 
@@ -80,6 +81,7 @@ void RegisterTemplates() {
 
 void BuildAlbumSelectionScene(Scene&) {
     Drawings::ProjectCoordinator::InstallProjectLink();  // saved paintings and their previews
+    DrawingParts::UseDrawingProjectSurfaces();           // judged as the drawing screen saves them
     RegisterTemplates();
     SceneObject& canvas = ScreenCanvas(AlbumSelectionSceneName);
     Background(canvas, "ui/backgrounds/landscape");

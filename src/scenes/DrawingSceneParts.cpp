@@ -15,6 +15,7 @@
 #include "platform/graphics/Shader.h"
 #include "platform/graphics/Texture2D.h"
 #include "platform/scene/SceneObject.h"
+#include "projects/ProjectCoordinator.h"
 #include "projects/ProjectTextureRenderer.h"
 #include "projects/ProjectUndoController.h"
 #include "regions/ImageRegionFiller.h"
@@ -168,7 +169,16 @@ Material* SandMaterial(float width, float height, int resolution) {
     return m;
 }
 
+void UseDrawingProjectSurfaces() {
+    if (auto* projects = ProjectCoordinator::SharedCoordinator())
+        if (ProjectUndoController* own = projects->UndoController()) own->serializedSurfaceCount = ProjectSurfaceCount;
+}
+
 ProjectUndoController& ProjectObjects(TexturePaintScript& surface, ImageRegionFiller& peeled) {
+    return ProjectObjects(std::vector<TexturePaintScript*>{&surface}, peeled);
+}
+
+ProjectUndoController& ProjectObjects(const std::vector<TexturePaintScript*>& surfaces, ImageRegionFiller& peeled) {
     // The preview: the sand over white paper at the drawing's size, drawn by its own camera far from the screen.
     auto& project = SceneObject::Create("Project").AddComponent<Project>();
     SceneObject& previewObject = SceneObject::Create("ProjectPreview");
@@ -188,18 +198,23 @@ ProjectUndoController& ProjectObjects(TexturePaintScript& surface, ImageRegionFi
     // which would otherwise stand on its edge and leave only the paper.
     arrangement.transform().SetRotation(EulerDegrees(0, 0, 0));
     preview.aspectRatioTransform = &arrangement.transform();
-    SceneObject& layer = SceneObject::Create("Sand", &arrangement);
-    layer.transform().SetLocalRotation(EulerDegrees(0, 180, 0));
-    layer.AddComponent<MeshFilter>().mesh = TexturePaintPlaneMesh::Create(1, 1);
-    layer.AddComponent<MeshRenderer>().SetSharedMaterial(
-        AssetRegistry::Create<Material>(Shader::Find("Unlit/Transparent")));
-    auto& proxy = layer.AddComponent<TexturePaintProxy>();
-    proxy.texturePaint = &surface;
-    proxy.shaderTextureProperty = "_MainTex";
+    for (size_t i = 0; i < surfaces.size(); ++i) {
+        SceneObject& layer =
+            SceneObject::Create(i == 0 ? std::string("Sand") : "Sand" + std::to_string(i), &arrangement);
+        // Each further surface a little further from the camera, under the ones before it.
+        layer.transform().SetLocalPosition({0, -0.1f * float(i), 0});
+        layer.transform().SetLocalRotation(EulerDegrees(0, 180, 0));
+        layer.AddComponent<MeshFilter>().mesh = TexturePaintPlaneMesh::Create(1, 1);
+        layer.AddComponent<MeshRenderer>().SetSharedMaterial(
+            AssetRegistry::Create<Material>(Shader::Find("Unlit/Transparent")));
+        auto& proxy = layer.AddComponent<TexturePaintProxy>();
+        proxy.texturePaint = surfaces[i];
+        proxy.shaderTextureProperty = "_MainTex";
+    }
 
     auto& undo = SceneObject::Create("ProjectUndo").AddComponent<ProjectUndoController>();
     undo.projectTextureRenderer = &preview;
-    undo.texturePaintScripts.emplace_back(&surface);
+    for (auto* surface : surfaces) undo.texturePaintScripts.emplace_back(surface);
     undo.peeledRegionsTexture = peeled.TargetTexture();
     undo.filler = &peeled;
     undo.maxNumberOfSteps = 50;

@@ -79,6 +79,15 @@ Platform::SceneObject& MakeQuad(const std::string& name, Platform::SceneObject* 
 Platform::Material* SandMaterial(float width, float height, int resolution);
 // The preview renderer and the undo controller of the project.
 Drawings::ProjectUndoController& ProjectObjects(TexturePaintScript& surface, ImageRegionFiller& peeled);
+// The same over several surfaces, the first one on top in the preview.
+Drawings::ProjectUndoController& ProjectObjects(const std::vector<TexturePaintScript*>& surfaces,
+                                                ImageRegionFiller& peeled);
+// The paint surfaces a saved painting of the drawing screen holds (the sand; the loose sand is not kept).
+inline constexpr int ProjectSurfaceCount = 1;
+// Tells the shared project files how many surfaces a saved painting holds, so that a screen
+// opened before the drawing screen in a run (the selection screens after a restart) judges
+// saved paintings the way the drawing screen saves them.
+void UseDrawingProjectSurfaces();
 // The wheels (pens; pen sizes, save, share, suggestion), undo, redo, home
 // (when asked), the gauge, the saved card, the sand stream and the hint, on `object`.
 struct Controls {

@@ -5,13 +5,14 @@
 #include "catalogue/PageDots.h"
 #include "foundation/tweens/TweenPosition.h"
 #include "platform/scene/Scene.h"
-#include "projects/ProjectCoordinator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/ScrollRect.h"
+#include "projects/ProjectCoordinator.h"
+#include "scenes/DrawingSceneParts.h"
 #include "scenes/SelectionScenes.h"
 #include "scenes/ShellWidgets.h"
 #include "shell/Popups.h"
@@ -86,6 +87,7 @@ void RegisterTemplates() {
 
 void BuildDrawingSelectionScene(Scene&) {
     Drawings::ProjectCoordinator::InstallProjectLink();  // saved paintings and their previews
+    DrawingParts::UseDrawingProjectSurfaces();           // judged as the drawing screen saves them
     RegisterTemplates();
     SceneObject& canvas = ScreenCanvas(DrawingSelectionSceneName);
     Background(canvas, "ui/backgrounds/landscape");

@@ -10,13 +10,12 @@
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/Renderer.h"
 #include "platform/input/ScriptedInput.h"
-#include "painting/TexturePaintProxy.h"
 #include "projects/Project.h"
 #include "projects/ProjectCoordinator.h"
-#include "projects/ProjectTextureRenderer.h"
 #include "projects/ProjectUndoController.h"
 #include "regions/ImageRegionFiller.h"
 #include "regions/ImageRegionProcessor.h"
+#include "scenes/DrawingSceneParts.h"
 #include "scenes/PaintDemoScene.h"
 #include "support/UiLayoutChecks.h"
 
@@ -50,39 +49,9 @@ protected:
         drawing = albums->GetDrawing(Tivolanti::Scenes::DefaultPaintDemoDrawing);
         albums->SetCurrentDrawing(drawing);
         {
+            // The preview and the undo controller as the drawing scene wires them.
             ConstructionScope scope;
-            // The preview: the surface over white paper, at the drawing's size.
-            auto& project = SceneObject::Create("Project").AddComponent<Project>();
-            SceneObject& previewObject = SceneObject::Create("ProjectPreview");
-            previewObject.transform().SetPosition({500, 20, 0});
-            previewObject.transform().SetRotation(EulerDegrees(90, 0, 0));
-            auto& preview = previewObject.AddComponent<ProjectTextureRenderer>();
-            preview.project = &project;
-            auto& previewCamera = previewObject.AddComponent<Camera>();
-            previewCamera.orthographic = true;
-            previewCamera.orthographicSize = 0.5f;
-            previewCamera.backgroundColor = Color(1, 1, 1, 1);
-            previewCamera.SetEnabled(false);
-            preview.textureCamera = &previewCamera;
-            SceneObject& arrangement = SceneObject::Create("Arrangement", &previewObject);
-            arrangement.transform().SetPosition({500, 0, 0});
-            arrangement.transform().SetRotation(EulerDegrees(0, 0, 0));
-            preview.aspectRatioTransform = &arrangement.transform();
-            SceneObject& layer = SceneObject::Create("Sand", &arrangement);
-            layer.transform().SetLocalRotation(EulerDegrees(0, 180, 0));
-            layer.AddComponent<MeshFilter>().mesh = TexturePaintPlaneMesh::Create(1, 1);
-            layer.AddComponent<MeshRenderer>().SetSharedMaterial(
-                AssetRegistry::Create<Material>(Shader::Find("Unlit/Transparent")));
-            auto& proxy = layer.AddComponent<TexturePaintProxy>();
-            proxy.texturePaint = surface;
-            proxy.shaderTextureProperty = "_MainTex";
-
-            undo = &SceneObject::Create("ProjectUndo").AddComponent<ProjectUndoController>();
-            undo->projectTextureRenderer = &preview;
-            undo->texturePaintScripts.emplace_back(surface);
-            undo->peeledRegionsTexture = peeled->TargetTexture();
-            undo->filler = peeled;
-            undo->maxNumberOfSteps = 50;
+            undo = &Tivolanti::Scenes::DrawingParts::ProjectObjects(*surface, *peeled);
         }
         coordinator = ProjectCoordinator::SharedCoordinator();
         coordinator->UndoController()->serializedSurfaceCount = 1;  // this scene has one surface

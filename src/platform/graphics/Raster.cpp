@@ -456,6 +456,38 @@ void HorizontalTaps(const Color32* row, const int* cols, const uint32_t* weights
     }
 }
 
+// Whether every texel a scaled draw samples (columns lo..hi, with their right
+// neighbours when filtering, of the rows it reads) has one colour. Only tried
+// where the source is much smaller than the drawn area, so the scan costs a
+// fraction of the draw, and it stops at the first texel that differs.
+bool UniformSource(const RasterImage& img, int lo, int hi, bool filterX, const int* rows, const uint16_t* rowFrac,
+                   int h, int64_t pixels, Color32& colour) {
+    auto next = [](int i, int size, RasterWrap wrap) {
+        return wrap == RasterWrap::Repeat ? WrapIndex(i + 1, size, wrap) : std::min(i + 1, size - 1);
+    };
+    int c0 = lo, c1 = hi;
+    if (filterX) c0 = std::min(c0, next(hi, img.width, img.wrapU)), c1 = std::max(c1, next(hi, img.width, img.wrapU));
+    int r0 = rows[0], r1 = rows[0];
+    for (int y = 0; y < h; ++y) {
+        r0 = std::min(r0, rows[y]), r1 = std::max(r1, rows[y]);
+        if (rowFrac[y] != 0) {
+            const int n = next(rows[y], img.height, img.wrapV);
+            r0 = std::min(r0, n), r1 = std::max(r1, n);
+        }
+    }
+    // A range that wrapped covers more rows or columns than are read: still sound, only stricter.
+    const int64_t texels = int64_t{c1 - c0 + 1} * (r1 - r0 + 1);
+    if (texels * 16 > pixels) return false;
+    const uint32_t first = Bits(img.Row(r0)[c0]);
+    for (int r = r0; r <= r1; ++r) {
+        const Color32* row = img.Row(r);
+        for (int c = c0; c <= c1; ++c)
+            if (Bits(row[c]) != first) return false;
+    }
+    colour = FromBits(first);
+    return true;
+}
+
 inline Color32 BilinearAt(const RasterImage& img, float u, float v, bool bilinear) {
     const float tu = u * static_cast<float>(img.width), tv = v * static_cast<float>(img.height);
     if (!bilinear) {
@@ -613,6 +645,20 @@ void DrawQuad(const RasterTarget& target, const Rect& rectIn, const RasterImage&
     int lo = cols[0], hi = cols[0];
     for (int k = 0; k < w; ++k) lo = std::min(lo, cols[k]), hi = std::max(hi, cols[k]);
     const bool direct = state.blend == BlendMode::Copy && tint.Identity();
+
+    // A patch of one colour stretched over many pixels (the middle of a sliced
+    // panel, a plain card): every sample, point or bilinear, is that colour
+    // exactly, so it is blended as a fill instead of sampled pixel by pixel.
+    if (Color32 uniform; UniformSource(image, lo, hi, !pointX, rows, rowFrac, h, pixels, uniform)) {
+        RenderThreads::ForRows(0, h, pixels, [&](int b0, int b1) {
+            Color32 row[MaxSpan];
+            std::fill_n(row, MaxSpan, uniform);
+            for (int y = b0; y < b1; ++y)
+                for (int x = 0; x < w; x += MaxSpan)
+                    BlendTinted(target.Row(y0 + y) + x0 + x, row, std::min(MaxSpan, w - x), state.blend, tint);
+        });
+        return;
+    }
 
     if (pointX) {
         // Scaled point sampling (or bilinear that lands on texel centres).

@@ -199,6 +199,39 @@ TEST(RasterQuad, BilinearScalingInterpolatesBetweenTexelCentres) {
     for (int x = 0; x < 4; ++x) EXPECT_NEAR(dst.At(x, 0).r, expected[x], 1) << x;
 }
 
+// A patch of one colour stretched far (the middle of a sliced panel) is drawn
+// as a fill: exactly what sampling gives, and never when a texel of another
+// colour is within reach of the filter.
+TEST(RasterQuad, StretchedPatchOfOneColourDrawsThatColourAndNothingElse) {
+    const Color32 patch{200, 120, 40, 180}, other{0, 0, 255, 255}, under{30, 60, 90, 255};
+    Canvas src(8, 8, patch);
+    for (int y = 0; y < 8; ++y) src.At(6, y) = src.At(7, y) = other;
+    for (SampleMode sample : {SampleMode::Point, SampleMode::Bilinear})
+        for (BlendMode blend : {BlendMode::Alpha, BlendMode::Copy}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "bilinear " << (sample == SampleMode::Bilinear) << " copy " << (blend == BlendMode::Copy));
+            DrawState state;
+            state.sample = sample;
+            state.blend = blend;
+            state.tint = Color(1.0f, 0.5f, 0.8f, 0.9f);
+            Color32 expected = under;
+            Raster::BlendSpan(&expected, &patch, 1, state);
+            // Texel columns 1 to 5: the filter's right neighbour is still the patch.
+            Canvas dst(120, 120, under);
+            Raster::DrawQuad(dst.Target(), Rect(10, 10, 100, 100), src.Image(), Rect(1 / 8.0f, 0, 4 / 8.0f, 1), state);
+            for (int y = 10; y < 110; ++y)
+                for (int x = 10; x < 110; ++x) ASSERT_EQ(dst.At(x, y), expected) << x << "," << y;
+            EXPECT_EQ(dst.At(9, 50), under);
+            EXPECT_EQ(dst.At(110, 50), under);
+            // Up to nearly column 6: the filter reaches the other colour at the right edge.
+            Canvas near(120, 120, under);
+            Raster::DrawQuad(near.Target(), Rect(10, 10, 100, 100), src.Image(), Rect(1 / 8.0f, 0, 4.9f / 8.0f, 1),
+                             state);
+            EXPECT_EQ(near.At(10, 50), expected);
+            if (sample == SampleMode::Bilinear) EXPECT_NE(near.At(109, 50), expected) << "the blue shows at the edge";
+        }
+}
+
 TEST(RasterQuad, NegativeUvExtentMirrors) {
     const Canvas src = Pattern(4, 1);
     Canvas dst(4, 1);
