@@ -105,9 +105,7 @@ struct Run {
         InputSystem::InjectMouseButton(0, down, PourPoint(frame));
         pressed = down;
     }
-    Tivolanti::Drawings::PenSandReloadController* Popup() const {
-        return canvas ? canvas->PenReloadPopup() : nullptr;
-    }
+    Tivolanti::Drawings::PenSandReloadController* Popup() const { return canvas ? canvas->PenReloadPopup() : nullptr; }
     bool ClipPlaying() const {
         auto* p = Popup();
         return canvas && canvas->PenReloadPopupOpen() && p && p->IsVideoPlaying();

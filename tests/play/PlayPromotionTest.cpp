@@ -104,12 +104,15 @@ TEST_F(PlayPromotionTest, MemoryWithAPromotionAfterEveryGameShowsTheClipThenTheE
         StepSeconds(1);
         ASSERT_TRUE(PromoOpen());
         EXPECT_TRUE(PromoPopup()->IsVideoPlaying()) << "the packaged clip plays";
+        Shot("memory-promotion");
         EXPECT_TRUE(Memory()->PromoPopupOpen());
         EXPECT_EQ(Memory()->OpenPopup(), nullptr) << "the end popup waits for the promotion";
         EXPECT_FALSE(BarButtonsOn(Memory()->navigationBarController.Get()));
         RunPromotion(30);
         EXPECT_FALSE(PromoOpen());
         ASSERT_NE(Memory()->OpenPopup(), nullptr) << "the end popup follows at once";
+        StepSeconds(0.4f);
+        Shot("memory-after-promotion");
         EXPECT_TRUE(Memory()->OpenPopup()->IsOpen());
         EXPECT_TRUE(BarButtonsOn(Memory()->navigationBarController.Get()));
         EXPECT_EQ(promo.NumberOfGamesPlayed(), game);
@@ -138,6 +141,7 @@ TEST_F(PlayPromotionTest, ChallengePromotionPlaysWhileTheGameIsFrozenThenTheRema
     VideoPlayer* player = PromoPopup()->IntroVideoPlayer();
     ASSERT_NE(player, nullptr);
     EXPECT_GT(player->Time(), 0.8) << "the clip runs on real time, not on the frozen game time";
+    Shot("challenge-promotion");
     RunPromotion(30);
     EXPECT_TRUE(Match()->playRematchAlert->IsOpen());
     EXPECT_TRUE(BarButtonsOn(Match()->navigationBarController.Get()));

@@ -18,13 +18,13 @@
 #include "foundation/PrefsSerializer.h"
 #include "painting/TexturePaintScript.h"
 #include "platform/graphics/Camera.h"
-#include "scenes/DrawingRootController.h"
-#include "scenes/DrawingScene.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/scene/Transform.h"
 #include "platform/storage/File.h"
 #include "projects/SandFillLevelsSerializer.h"
 #include "promo/PromoController.h"
+#include "scenes/DrawingRootController.h"
+#include "scenes/DrawingScene.h"
 #include "shell/ShellTestSupport.h"
 
 using namespace Platform;
