@@ -9,8 +9,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/device/DesktopToolkit.h"
+#include "platform/localization/Localization.h"
 #include "platform/scene/Scene.h"
+#include "platform/storage/Resources.h"
 #include "shell/AppController.h"
+#include "shell/Intro.h"
 #include "shell/MusicController.h"
 #include "shell/NavigationBar.h"
 
@@ -160,7 +163,47 @@ void PenSandReloadController::ShowPromoVideo(PromoEntry* entry) {
     }
     timerRoutine = StartRoutine(ExpireTimer(VideoCountdownSeconds));
     startWatchRoutine = StartRoutine(StartWatch());
+    auto* video = dynamic_cast<Promo::PromoVideoEntry*>(entry);
+    LoadSubtitles(video ? video->VideoClip() : std::string());
     entry->Play(player);
+}
+
+void PenSandReloadController::LoadSubtitles(const std::string& clip) {
+    subtitles_.clear();
+    ShowSubtitle();
+    // Only a packaged clip has a description beside it; an address has none.
+    const std::string description = clip + ".json";
+    if (clip.empty() || !Resources::Exists(description)) return;
+    auto text = Resources::LoadText(description, 64 * 1024);
+    std::string error;
+    auto d = text ? UI::IntroController::ParseDescription(*text, &error) : std::nullopt;
+    if (!d) {
+        LogWarning("[Promo] " + description + " cannot be read (" + (text ? error : "unreadable") +
+                   "): the clip plays without subtitles");
+        return;
+    }
+    for (const auto& e : d->subtitles) subtitles_.push_back({e.textKey, e.timestamp, e.duration});
+}
+
+void PenSandReloadController::ShowSubtitle() {
+    auto* label = subtitleText.Get();
+    if (!label) return;
+    const auto* player = introVideoPlayer.Get();
+    const Subtitle* current = nullptr;
+    // Not over the countdown's "go on" line, and only while the picture is on show.
+    if (player && videoStarted_ && !contentFinished_ && !TimerExpired()) {
+        const double t = player->Time();
+        for (const Subtitle& e : subtitles_)
+            if (e.timestamp <= t && t < double(e.timestamp) + double(e.duration)) current = &e;
+    }
+    const std::string shown = current ? Localization::Get(current->textKey) : std::string();
+    if (label->text != shown) label->text = shown;
+    label->sceneObject().SetActive(current != nullptr);
+}
+
+std::string PenSandReloadController::ShownSubtitle() const {
+    auto* label = subtitleText.Get();
+    return label && label->sceneObject().ActiveInHierarchy() ? label->text : std::string();
 }
 
 void PenSandReloadController::SetupContainers(bool video, bool review, bool prompt) {
@@ -171,6 +214,7 @@ void PenSandReloadController::SetupContainers(bool video, bool review, bool prom
 }
 
 void PenSandReloadController::LateUpdate() {
+    ShowSubtitle();
     auto* player = introVideoPlayer.Get();
     if (!player || !player->Texture()) return;
     if (auto* image = player->GetComponent<Platform::UI::RawImage>()) image->texture = player->Texture();

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
@@ -63,6 +64,8 @@ public:
     bool IsVideoPlaying() const { return videoStarted_ && !contentFinished_; }
     bool IsContentFinished() const { return contentFinished_; }
     bool IsMusicMutedByPopup() const { return mutedMusic_; }
+    // The subtitle on show, empty when none.
+    std::string ShownSubtitle() const;
     bool TimerExpired() const;
 
     // Scene values.
@@ -73,6 +76,8 @@ public:
     Platform::Ref<Platform::SceneObject> reviewContainer;
     Platform::Ref<Platform::SceneObject> notificationsPromptContainer;
     Platform::Ref<Platform::SceneObject> videoParent;
+    // The packaged clip's subtitles ("<clip>.json", as the intro's), shown under the picture.
+    Platform::Ref<Platform::UI::Text> subtitleText;
 
 protected:
     void Awake() override;
@@ -106,6 +111,13 @@ private:
     bool mutedMusic_ = false;
     bool musicWasMuted_ = false;
     std::function<void()> whenFinished_;
+    struct Subtitle {
+        std::string textKey;
+        float timestamp = 0, duration = 0;
+    };
+    std::vector<Subtitle> subtitles_;
+    void LoadSubtitles(const std::string& clip);
+    void ShowSubtitle();
     bool closeWhenFinished_ = false;
     float closeDelay_ = CloseDelaySeconds;
 };

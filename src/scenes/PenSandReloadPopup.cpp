@@ -95,6 +95,11 @@ void RegisterPenSandReloadTemplates() {
                   30, Ink, TextAnchor::MiddleCenter, BottomCenter, {0, 30}, {600, 50}, true);
         expired.sceneObject().SetActive(false);
         popup.timerExpiredText = &expired;
+        // The clip's subtitles in the strip under the picture.
+        Platform::UI::Text& subtitle =
+            Label(*card, "Subtitle", "", 26, Purple, TextAnchor::MiddleCenter, BottomCenter, {0, 24}, {700, 52}, true);
+        subtitle.sceneObject().SetActive(false);
+        popup.subtitleText = &subtitle;
 
         // The review request.
         SceneObject& review = SceneObject::CreateUI("Review", card);

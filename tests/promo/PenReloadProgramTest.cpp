@@ -126,7 +126,7 @@ TEST_F(PenReloadProgramTest, TheRealProgramPlaysTheClipOnTheFirstDrainAndAsksFor
     script << "at 30 tap 1220 45\nat 200 tap 490 503\nat 260 tap 178 355\nat 400 tap 640 440\nat 560 tap 255 305\n"
            << "at 660 tap " << red << "\n"
            << "at 680 drag " << pour1 << " 90\n"
-           << "at 900 screenshot " << (shots / "clip.png").string() << "\n"
+           << "at 1000 screenshot " << (shots / "clip.png").string() << "\n"
            << "at 1720 screenshot " << (shots / "back.png").string() << "\n"
            << "at 1750 drag " << pour2 << " 40\n"
            << "at 1800 drag " << pour3 << " 1500\n"
