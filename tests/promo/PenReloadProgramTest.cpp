@@ -1,9 +1,11 @@
-// The real program, headless, from its start to two drained pens: the data
-// folder is preset with the game's own fill-level record (the red pen nearly
-// empty), a scripted child opens the apple and pours; the first drain plays
-// the packaged clip, the pen refills, the child pours on until the pen is dry
-// again and refuses the review request that comes then. PROMO_E2E_DIR keeps
-// the run (screenshots, the preset data folder and the script) for a look.
+// The real program, headless, and two drained pens: the data folder is
+// preset with the game's own fill-level record (the red pen nearly empty).
+// In the first run a scripted child goes from the start to the apple and
+// pours until the pen is dry: the packaged clip plays, and once the popup is
+// gone the pen is full again. Preset again, the next run (started on the
+// drawing screen) drains it once more and the review request comes, as the
+// rotation left it; the child refuses. PROMO_E2E_DIR keeps the runs
+// (scripts, output, screenshots and the preset data folder) for a look.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -57,48 +59,64 @@ class PenReloadProgramTest : public ShellTest::ShellFixture {};
 TEST_F(PenReloadProgramTest, TheRealProgramPlaysTheClipOnTheFirstDrainAndAsksForAReviewOnTheNext) {
     const char* keep = std::getenv("PROMO_E2E_DIR");
     const fs::path run = keep ? fs::path(keep) : dir.Path() / "run";
-    fs::create_directories(run / "shots");
+    const fs::path shots = run / "shots";
+    fs::create_directories(shots);
     const fs::path data = dir.Path() / "data";
 
-    // Where the red pen and the drawing are on the apple's screen at 1280 x 800,
-    // once its wheels are open (as the scripted child will find them).
+    // Where the red pen and the drawing are on the drawing screen at 1280 x 800
+    // once its wheels are open (as the scripted child will find them): for the
+    // apple, and for the drawing the screen opens when the program starts on it.
     Tivolanti::Scenes::RegisterDrawingScene();
     auto* albums = Tivolanti::Drawings::AlbumCoordinator::SharedAlbumCoordinator();
     ASSERT_NE(albums, nullptr);
     StepSeconds(0.1f);
-    for (auto* album : albums->Albums())
-        for (auto* drawing : album->Drawings())
-            if (drawing->DrawingName() == "fruit_apple") {
-                albums->SetCurrentAlbum(album);
-                albums->SetCurrentDrawing(drawing);
-            }
-    ASSERT_NE(albums->CurrentDrawing(), nullptr);
-    SceneManager::LoadScene(Tivolanti::Scenes::DrawingSceneName);
-    StepSeconds(1.6f);
-    auto* painter = SceneObject::FindObjectOfType<Tivolanti::Scenes::DrawingRootController>();
-    ASSERT_TRUE(painter && painter->texturePaint && Camera::main());
     // From the top-left, as the script takes them.
     auto scripted = [](Vector3 s) { return std::to_string(int(s.x)) + " " + std::to_string(int(800 - s.y)); };
-    SceneObject* redPen = SceneObject::Find("Red");
-    ASSERT_NE(redPen, nullptr);
-    const std::string red = scripted(Camera::main()->WorldToScreenPoint(redPen->transform().position()));
-    TexturePaintScript* surface = painter->texturePaint.Get();
-    auto across = [&](float v) {
-        const Vector3 size = surface->myBoundsSize / surface->transform().lossyScale();
-        auto at = [&](float u) {
-            return scripted(Camera::main()->WorldToScreenPoint(
-                surface->transform().TransformPoint({(0.5f - u) * size.x, 0, (0.5f - v) * size.z})));
-        };
-        return at(0.15f) + " " + at(0.85f);
+    struct Places {
+        std::string red, pour1, pour2;
     };
-    const std::string pour1 = across(0.45f), pour2 = across(0.55f), pour3 = across(0.65f);
-    // A fresh install for the run, then the preset: the game's own record, red nearly empty.
+    auto measure = [&](::Drawing* drawing) {
+        albums->SetCurrentDrawing(drawing);
+        SceneManager::LoadScene(Tivolanti::Scenes::DrawingSceneName);
+        StepSeconds(1.6f);
+        Places p;
+        auto* painter = SceneObject::FindObjectOfType<Tivolanti::Scenes::DrawingRootController>();
+        SceneObject* redPen = SceneObject::Find("Red");
+        EXPECT_TRUE(painter && painter->texturePaint && Camera::main() && redPen);
+        if (!painter || !painter->texturePaint || !Camera::main() || !redPen) return p;
+        p.red = scripted(Camera::main()->WorldToScreenPoint(redPen->transform().position()));
+        TexturePaintScript* surface = painter->texturePaint.Get();
+        auto across = [&](float v) {
+            const Vector3 size = surface->myBoundsSize / surface->transform().lossyScale();
+            auto at = [&](float u) {
+                return scripted(Camera::main()->WorldToScreenPoint(
+                    surface->transform().TransformPoint({(0.5f - u) * size.x, 0, (0.5f - v) * size.z})));
+            };
+            return at(0.15f) + " " + at(0.85f);
+        };
+        p.pour1 = across(0.45f);
+        p.pour2 = across(0.6f);
+        return p;
+    };
+    ::Drawing* apple = nullptr;
+    for (auto* album : albums->Albums())
+        for (auto* drawing : album->Drawings())
+            if (drawing->DrawingName() == "fruit_apple") apple = drawing;
+    ASSERT_NE(apple, nullptr);
+    const Places onApple = measure(apple), onFirst = measure(nullptr);
+    ASSERT_FALSE(onApple.red.empty());
+    ASSERT_FALSE(onFirst.red.empty());
+
+    // A fresh install, then the preset: the game's own record, red nearly empty.
     Shutdown();
     fs::remove_all(data);
-    Boot();
-    SandFillLevelsSerializer::SharedSerializer()->SetFillLevel(Category::Red, 0.08f);
-    SandFillLevelsSerializer::SharedSerializer()->Serializer().Serialize();
-    Shutdown();
+    auto preset = [&] {
+        Boot();
+        SandFillLevelsSerializer::SharedSerializer()->SetFillLevel(Category::Red, 0.08f);
+        SandFillLevelsSerializer::SharedSerializer()->Serializer().Serialize();
+        Shutdown();
+    };
+    preset();
     if (keep) {
         fs::remove_all(run / "preset-data");
         fs::copy(data, run / "preset-data", fs::copy_options::recursive);
@@ -116,43 +134,56 @@ TEST_F(PenReloadProgramTest, TheRealProgramPlaysTheClipOnTheFirstDrainAndAsksFor
         settings["storeReviewUrl"] = "https://store.tivolanti.example/review";
         std::ofstream(content / "settings.json") << settings.dump(2);
     }
-
-    // The child: the start, the privacy question, Colour, the fruit album, the
-    // apple; the red pen and a pour until it is dry; once the clip is over and
-    // the popup gone, a short pour, then a long one until the pen is dry again;
-    // "Not now" on the review request.
-    const fs::path shots = run / "shots";
-    std::ofstream script(run / "input.txt");
-    script << "at 30 tap 1220 45\nat 200 tap 490 503\nat 260 tap 178 355\nat 400 tap 640 440\nat 560 tap 255 305\n"
-           << "at 660 tap " << red << "\n"
-           << "at 680 drag " << pour1 << " 90\n"
-           << "at 1000 screenshot " << (shots / "clip.png").string() << "\n"
-           << "at 1720 screenshot " << (shots / "back.png").string() << "\n"
-           << "at 1750 drag " << pour2 << " 40\n"
-           << "at 1800 drag " << pour3 << " 1500\n"
-           << "at 3400 screenshot " << (shots / "review.png").string() << "\n"
-           << "at 3420 tap 790 575\n"
-           << "at 3520 screenshot " << (shots / "after.png").string() << "\n"
-           << "at 3540 quit\n";
-    script.close();
     const auto exe = fs::read_symlink("/proc/self/exe").parent_path() / "tivolanti";
     ASSERT_TRUE(fs::exists(exe));
-    const fs::path out = run / "out.txt";
-    const std::string command = "'" + exe.string() + "' --headless --frames 3600 --input-script '" +
-                                (run / "input.txt").string() + "' --data-dir '" + data.string() + "' --content-dir '" +
-                                content.string() + "' --cache-dir '" + (dir.Path() / "cache").string() +
-                                "' --pictures-dir '" + (dir.Path() / "pictures").string() + "' --screenshot '" +
-                                (shots / "last.png").string() + "' > '" + out.string() + "' 2>&1";
-    const int code = std::system(command.c_str());
-    std::stringstream log;
-    log << std::ifstream(out).rdbuf();
-    ASSERT_EQ(code, 0) << log.str();
+    // One run of the program on the data folder; its output when it fails.
+    auto program = [&](const std::string& name, const std::string& lines, int frames, const std::string& scene) {
+        std::ofstream(run / (name + ".txt")) << lines;
+        const fs::path out = run / (name + "-out.txt");
+        const std::string command =
+            "'" + exe.string() + "' --headless --frames " + std::to_string(frames) + scene + " --input-script '" +
+            (run / (name + ".txt")).string() + "' --data-dir '" + data.string() + "' --content-dir '" +
+            content.string() + "' --cache-dir '" + (dir.Path() / "cache").string() + "' --pictures-dir '" +
+            (dir.Path() / "pictures").string() + "' > '" + out.string() + "' 2>&1";
+        const int code = std::system(command.c_str());
+        std::stringstream log;
+        log << std::ifstream(out).rdbuf();
+        EXPECT_EQ(code, 0) << log.str();
+        return log.str();
+    };
+    auto shot = [&](const char* name) { return " screenshot " + (shots / name).string() + "\n"; };
 
-    // What the run left in the preference store, read by the game's own code.
+    // The first run, from the start: the privacy question, Colour, the fruit
+    // album, the apple; the red pen and a pour until it is dry; the clip; once
+    // the popup is gone, a short pour with the pen full again.
+    const std::string first = program("first",
+                                      "at 30 tap 1220 45\nat 200 tap 490 503\nat 260 tap 178 355\n"
+                                      "at 400 tap 640 440\nat 560 tap 255 305\n"
+                                      "at 660 tap " + onApple.red + "\nat 680 drag " + onApple.pour1 + " 90\n" +
+                                          "at 1000" + shot("clip.png") + "at 1720" + shot("back.png") +
+                                          "at 1750 drag " + onApple.pour2 + " 40\nat 1830 quit\n",
+                                      1900, "");
     Boot();
     PromoController* promo = PromoController::SharedController();
     ASSERT_NE(promo, nullptr);
-    EXPECT_EQ(promo->CurrentEntryCounter(), 2) << "two drains, two popups\n" << log.str();
+    EXPECT_EQ(promo->CurrentEntryCounter(), 1) << "one drain, one popup\n" << first;
+    const float afterShortPour = SandFillLevelsSerializer::SharedSerializer()->FillLevel(Category::Red);
+    EXPECT_GT(afterShortPour, 0.9f) << "the pen was full again";
+    EXPECT_LT(afterShortPour, 1.0f) << "and poured";
+    Shutdown();
+
+    // Much later the red pen is nearly empty again; the next run starts on the
+    // drawing screen, drains it and refuses the review request that comes now.
+    preset();
+    const std::string second = program("second",
+                                       "at 100 tap " + onFirst.red + "\nat 120 drag " + onFirst.pour1 + " 90\n" +
+                                           "at 400" + shot("review.png") + "at 420 tap 790 575\nat 520" +
+                                           shot("after.png") + "at 540 quit\n",
+                                       600, std::string(" --scene ") + Tivolanti::Scenes::DrawingSceneName);
+    Boot();
+    promo = PromoController::SharedController();
+    ASSERT_NE(promo, nullptr);
+    EXPECT_EQ(promo->CurrentEntryCounter(), 2) << "the rotation went on from the last run\n" << second;
     EXPECT_GT(promo->ReviewDeniedDate().year, 2000) << "the review request was shown and refused";
     EXPECT_FALSE(promo->IsReviewGiven());
 
@@ -165,6 +196,7 @@ TEST_F(PenReloadProgramTest, TheRealProgramPlaysTheClipOnTheFirstDrainAndAsksFor
     };
     const Image clip = load("clip.png"), back = load("back.png"), review = load("review.png");
     ASSERT_EQ(clip.width, 1280);
+    ASSERT_EQ(back.width, 1280);
     ASSERT_EQ(review.width, 1280);
     // The clip on the card over the dimmed drawing; the drawing alone; the review card.
     const int card[4] = {300, 170, 980, 560}, beside[4] = {150, 650, 200, 750};
