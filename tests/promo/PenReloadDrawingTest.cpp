@@ -27,6 +27,7 @@
 #include "scenes/DrawingRootController.h"
 #include "scenes/DrawingScene.h"
 #include "scenes/PenSandReloadController.h"
+#include "shell/LinkMinigameController.h"
 #include "shell/MusicController.h"
 #include "shell/NavigationBar.h"
 #include "shell/ShellTestSupport.h"
@@ -207,6 +208,39 @@ TEST_F(PenReloadDrawingTest, FromTheStartADrainedPenPlaysTheClipRefillsAndTheNex
     EXPECT_FALSE(PopupOpen());
     EXPECT_EQ(promo->CurrentEntryCounter(), 2);
     EXPECT_TRUE(opener->opened.empty()) << "no store page without a grown-up";
+}
+
+// "Rate" asks the parental gate, which must open above the review request
+// (it was built with the bar, before the popup, and opened under its card).
+TEST_F(PenReloadDrawingTest, RatingAsksTheGateAboveTheReviewRequestAndOnlyARightAnswerOpensTheStore) {
+    SceneManager::LoadScene(Tivolanti::Scenes::DrawingSceneName);
+    StepSeconds(1.6f);
+    PromoController* promo = PromoController::SharedController();
+    ASSERT_NE(promo, nullptr);
+    promo->SetActiveEntries({promo->Entries()["Review"]});
+    ASSERT_NE(promo->ActiveEntries().front(), nullptr);
+    PressPen("Red");
+    SandFillLevelsSerializer::SharedSerializer()->SetFillLevel(Category::Red, 0.06f);
+    Pour(40);
+    ASSERT_TRUE(PopupOpen());
+    StepSeconds(0.5f);
+    ASSERT_TRUE(Active(Popup()->reviewContainer));
+    auto* gate = SceneObject::FindObjectOfType<Tivolanti::UI::LinkMinigameController>();
+    ASSERT_NE(gate, nullptr);
+    for (bool right : {false, true}) {
+        SCOPED_TRACE(right ? "right answer" : "wrong answer");
+        Tap(*Popup()->reviewContainer->FindChild("Rate"));
+        StepSeconds(0.5f);
+        ASSERT_TRUE(gate->IsOpen());
+        // Answered by a tap where the child sees the answer: it reaches the gate only when on top.
+        Tap(*gate->AnswerTexts()[right ? 0 : 1]->sceneObject().Parent());
+        StepSeconds(0.5f);
+        EXPECT_FALSE(gate->IsOpen());
+        EXPECT_EQ(opener->opened.size(), right ? 1u : 0u);
+        EXPECT_EQ(promo->IsReviewGiven(), right);
+    }
+    EXPECT_EQ(opener->opened, std::vector<std::string>{"https://store.tivolanti.example/review"});
+    EXPECT_TRUE(PopupOpen()) << "the request stays until its time is up";
 }
 
 // Popups that have nothing to show or cannot show it: the drawing comes back

@@ -140,11 +140,11 @@ TEST_F(PenReloadProgramTest, TheRealProgramPlaysTheClipOnTheFirstDrainAndAsksFor
     auto program = [&](const std::string& name, const std::string& lines, int frames, const std::string& scene) {
         std::ofstream(run / (name + ".txt")) << lines;
         const fs::path out = run / (name + "-out.txt");
-        const std::string command =
-            "'" + exe.string() + "' --headless --frames " + std::to_string(frames) + scene + " --input-script '" +
-            (run / (name + ".txt")).string() + "' --data-dir '" + data.string() + "' --content-dir '" +
-            content.string() + "' --cache-dir '" + (dir.Path() / "cache").string() + "' --pictures-dir '" +
-            (dir.Path() / "pictures").string() + "' > '" + out.string() + "' 2>&1";
+        const std::string command = "'" + exe.string() + "' --headless --frames " + std::to_string(frames) + scene +
+                                    " --input-script '" + (run / (name + ".txt")).string() + "' --data-dir '" +
+                                    data.string() + "' --content-dir '" + content.string() + "' --cache-dir '" +
+                                    (dir.Path() / "cache").string() + "' --pictures-dir '" +
+                                    (dir.Path() / "pictures").string() + "' > '" + out.string() + "' 2>&1";
         const int code = std::system(command.c_str());
         std::stringstream log;
         log << std::ifstream(out).rdbuf();
@@ -156,13 +156,14 @@ TEST_F(PenReloadProgramTest, TheRealProgramPlaysTheClipOnTheFirstDrainAndAsksFor
     // The first run, from the start: the privacy question, Colour, the fruit
     // album, the apple; the red pen and a pour until it is dry; the clip; once
     // the popup is gone, a short pour with the pen full again.
-    const std::string first = program("first",
-                                      "at 30 tap 1220 45\nat 200 tap 490 503\nat 260 tap 178 355\n"
-                                      "at 400 tap 640 440\nat 560 tap 255 305\n"
-                                      "at 660 tap " + onApple.red + "\nat 680 drag " + onApple.pour1 + " 90\n" +
-                                          "at 1000" + shot("clip.png") + "at 1720" + shot("back.png") +
-                                          "at 1750 drag " + onApple.pour2 + " 40\nat 1830 quit\n",
-                                      1900, "");
+    const std::string first =
+        program("first",
+                "at 30 tap 1220 45\nat 200 tap 490 503\nat 260 tap 178 355\n"
+                "at 400 tap 640 440\nat 560 tap 255 305\n"
+                "at 660 tap " +
+                    onApple.red + "\nat 680 drag " + onApple.pour1 + " 90\n" + "at 1000" + shot("clip.png") +
+                    "at 1720" + shot("back.png") + "at 1750 drag " + onApple.pour2 + " 40\nat 1830 quit\n",
+                1900, "");
     Boot();
     PromoController* promo = PromoController::SharedController();
     ASSERT_NE(promo, nullptr);
@@ -175,11 +176,11 @@ TEST_F(PenReloadProgramTest, TheRealProgramPlaysTheClipOnTheFirstDrainAndAsksFor
     // Much later the red pen is nearly empty again; the next run starts on the
     // drawing screen, drains it and refuses the review request that comes now.
     preset();
-    const std::string second = program("second",
-                                       "at 100 tap " + onFirst.red + "\nat 120 drag " + onFirst.pour1 + " 90\n" +
-                                           "at 400" + shot("review.png") + "at 420 tap 790 575\nat 520" +
-                                           shot("after.png") + "at 540 quit\n",
-                                       600, std::string(" --scene ") + Tivolanti::Scenes::DrawingSceneName);
+    const std::string second =
+        program("second",
+                "at 100 tap " + onFirst.red + "\nat 120 drag " + onFirst.pour1 + " 90\n" + "at 400" +
+                    shot("review.png") + "at 420 tap 790 575\nat 520" + shot("after.png") + "at 540 quit\n",
+                600, std::string(" --scene ") + Tivolanti::Scenes::DrawingSceneName);
     Boot();
     promo = PromoController::SharedController();
     ASSERT_NE(promo, nullptr);
