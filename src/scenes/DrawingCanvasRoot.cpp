@@ -240,12 +240,12 @@ bool DrawingCanvasRoot::PopupOpen() const {
     return false;
 }
 
+Drawings::PenSandReloadController* DrawingCanvasRoot::PenReloadPopup() const { return penReloadPopup.Get(); }
+
 // The pen fills again by itself; the popup fills the wait and covers the
 // drawing until it closes, a second after its content is over. Every way it
 // ends (nothing to show, a clip that cannot play or never starts, a refusal)
 // closes it, and a popup that is gone counts as closed (FollowPenReloadPopup).
-Drawings::PenSandReloadController* DrawingCanvasRoot::PenReloadPopup() const { return penReloadPopup.Get(); }
-
 void DrawingCanvasRoot::CurrentPenFillerPenDrained(DrawingSandPenFiller* filler) {
     if (filler) filler->Refill(PenRefillSeconds);
     if (penReloadPopupOpen) return;
