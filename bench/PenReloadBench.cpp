@@ -32,7 +32,6 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "projects/SandFillLevelsSerializer.h"
-#include "promo/PromoController.h"
 #include "scenes/DrawingCanvasRoot.h"
 #include "scenes/DrawingRootController.h"
 #include "scenes/DrawingScene.h"
@@ -144,8 +143,6 @@ struct Run {
         app = std::make_unique<Application>(*options);
         if (!app->Boot([] { Tivolanti::Scenes::RegisterDrawingScene(); }, Tivolanti::Scenes::DrawingSceneName))
             return Fail("the scene does not boot");
-        // Started on this screen, nobody has checked the packaged promotions yet.
-        if (auto* promo = Tivolanti::Promo::PromoController::SharedController()) promo->CheckValidity();
         Frames(120);  // loading, the project restore, the wheels open
         painter = SceneObject::FindObjectOfType<Tivolanti::Scenes::DrawingRootController>();
         canvas = SceneObject::FindObjectOfType<Tivolanti::Scenes::DrawingCanvasRoot>();
