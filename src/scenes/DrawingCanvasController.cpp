@@ -49,10 +49,8 @@ void DrawingCanvasController::Start() {
 
 void DrawingCanvasController::Update() {
     // Without a navigation bar, Escape (the device back key) goes home.
-    if (!navigationBarController && !homeSceneName.empty() && Input::GetKeyUp(KeyCode::Escape)) {
-        Autosave();
-        LeaveTo(homeSceneName);
-    }
+    if (!navigationBarController && Input::GetKeyUp(KeyCode::Escape))
+        if (DrawingCanvasRoot* r = Root()) RootHomeButtonPressed(r);
 }
 
 void DrawingCanvasController::BeginListeningToUIEvents() {
@@ -142,17 +140,31 @@ void DrawingCanvasController::RootPenButtonPressed(DrawingCanvasRoot*, Category 
 void DrawingCanvasController::RootUndoButtonPressed(DrawingCanvasRoot*) { Events::Notify(UndoButtonPressed, this); }
 void DrawingCanvasController::RootRedoButtonPressed(DrawingCanvasRoot*) { Events::Notify(RedoButtonPressed, this); }
 void DrawingCanvasController::RootShareButtonPressed(DrawingCanvasRoot*) { Events::Notify(ShareButtonPressed, this); }
-void DrawingCanvasController::RootSaveButtonPressed(DrawingCanvasRoot*) { Events::Notify(SaveButtonPressed, this, false); }
+void DrawingCanvasController::RootSaveButtonPressed(DrawingCanvasRoot*) {
+    Events::Notify(SaveButtonPressed, this, false);
+}
 
-void DrawingCanvasController::RootHomeButtonPressed(DrawingCanvasRoot*) {
-    if (homeSceneName.empty()) return;
+void DrawingCanvasController::RootHomeButtonPressed(DrawingCanvasRoot* root) {
+    if (homeSceneName.empty() || root->PenReloadPopupOpen()) return;
     Autosave();
     LeaveTo(homeSceneName);
 }
 
 void DrawingCanvasController::RootUndoRedoButtonsInteractionChanged(DrawingCanvasRoot*, bool undo, bool redo) {
+    undoOrRedo = undo || redo;
+    UpdateTitle();
+}
+
+void DrawingCanvasController::SetTitleRoom(bool room) {
+    titleRoom = room;
+    UpdateTitle();
+}
+
+void DrawingCanvasController::UpdateTitle() {
     // The title shows only while there is nothing to undo or redo: the buttons take its place in a child's eye.
-    if (UI::NavigationBarController* bar = navigationBarController.Get()) bar->SetTitleKey(undo || redo ? "" : titleKey);
+    UI::NavigationBarController* bar = navigationBarController.Get();
+    const std::string key = undoOrRedo || !titleRoom ? "" : titleKey;
+    if (bar && bar->TitleKey() != key) bar->SetTitleKey(key);
 }
 
 void DrawingCanvasController::RootPenSizeButtonPressed(DrawingCanvasRoot* root, float sizeFactor, bool thinned) {
@@ -191,7 +203,8 @@ void DrawingCanvasController::UndoControllerStepChanged(ProjectUndoController* u
 
 void DrawingCanvasController::NavigationBarSceneLoadingNeeded(UI::NavigationBarController*,
                                                               Application::SceneCategory scene) {
-    if (leaving) return;
+    // The bar's buttons are off while the reload popup fills the wait; the back key waits as well.
+    if (leaving || (Root() && Root()->PenReloadPopupOpen())) return;
     Autosave();
     auto* config = Application::ApplicationStatesConfig::DefaultConfig();
     leaving = LoadScene(config ? config->GetSceneName(scene) : std::nullopt, 0);

@@ -31,8 +31,7 @@ public:
     using Category = SandPenController::ColorCategory;
 
     Platform::Event<DrawingCanvasController*> UndoButtonPressed, RedoButtonPressed, ShareButtonPressed,
-        CurrentSuggestionChanged, PenFoldoutPressed, SettingsFoldoutPressed, PenReloadPopupOpened,
-        PenReloadPopupClosed;
+        CurrentSuggestionChanged, PenFoldoutPressed, SettingsFoldoutPressed, PenReloadPopupOpened, PenReloadPopupClosed;
     Platform::Event<DrawingCanvasController*, float, bool> PenSizeButtonPressed;
     Platform::Event<DrawingCanvasController*, Category> PenButtonPressed;
     Platform::Event<DrawingCanvasController*, bool> SaveButtonPressed;
@@ -45,6 +44,8 @@ public:
     bool IsDrawing() const { return isDrawing; }
     void SetIsDrawing(bool drawing);
     void Autosave();
+    // Upright the title would take a row of its own under the bar's buttons: the drawing gets it instead.
+    void SetTitleRoom(bool room);
 
     // Scene values.
     Platform::Ref<UI::NavigationBarController> navigationBarController;
@@ -88,6 +89,9 @@ private:
     int currentSuggestionIndex = 0;
     bool isDrawing = false;
     bool leaving = false;
+    bool titleRoom = true;
+    bool undoOrRedo = false;
+    void UpdateTitle();
 };
 
 // The same controls in the play games' drawing screen.

@@ -1,5 +1,7 @@
 #include "scenes/DrawingCanvasRoot.h"
 
+#include <utility>
+
 #include "catalogue/AlbumCoordinator.h"
 #include "platform/core/Time.h"
 #include "platform/graphics/Camera.h"
@@ -10,12 +12,14 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "scenes/DrawingWheel.h"
 #include "scenes/PenSandReloadController.h"
 #include "shell/Popups.h"
 
 using namespace Platform;
+using Platform::UI::CanvasScaler;
 using Platform::UI::EventSystem;
 using Platform::UI::RaycastResult;
 using Tivolanti::Drawings::AlbumCoordinator;
@@ -191,23 +195,62 @@ bool DrawingCanvasRoot::OverInterface(Vector2 screen) const {
 
 void DrawingCanvasRoot::Pressed(const Button& b) {
     switch (b.action) {
-        case Action::Home: HomeButtonWasPressed(); break;
-        case Action::Undo: UndoButtonWasPressed(); break;
-        case Action::Redo: RedoButtonWasPressed(); break;
-        case Action::Save: SaveButtonWasPressed(); break;
-        case Action::Share: ShareButtonWasPressed(); break;
-        case Action::Suggestion: SuggestionButtonWasPressed(); break;
-        case Action::ThinPen: PenThinnedButtonWasPressed(b.sizeFactor); break;
-        case Action::ThickPen: PenSizeButtonWasPressed(b.sizeFactor); break;
-        case Action::Pen: PenButtonWasPressed(SandPenController::ColorCategoryName(b.category)); break;
-        case Action::PensFoldout: PensFoldoutWasPressed(); break;
-        case Action::SettingsFoldout: SettingsButtonWasPressed(); break;
-        default: break;
+        case Action::Home:
+            HomeButtonWasPressed();
+            break;
+        case Action::Undo:
+            UndoButtonWasPressed();
+            break;
+        case Action::Redo:
+            RedoButtonWasPressed();
+            break;
+        case Action::Save:
+            SaveButtonWasPressed();
+            break;
+        case Action::Share:
+            ShareButtonWasPressed();
+            break;
+        case Action::Suggestion:
+            SuggestionButtonWasPressed();
+            break;
+        case Action::ThinPen:
+            PenThinnedButtonWasPressed(b.sizeFactor);
+            break;
+        case Action::ThickPen:
+            PenSizeButtonWasPressed(b.sizeFactor);
+            break;
+        case Action::Pen:
+            PenButtonWasPressed(SandPenController::ColorCategoryName(b.category));
+            break;
+        case Action::PensFoldout:
+            PensFoldoutWasPressed();
+            break;
+        case Action::SettingsFoldout:
+            SettingsButtonWasPressed();
+            break;
+        default:
+            break;
     }
 }
 
-bool DrawingCanvasRoot::PressAt(Vector2 screen) {
+DrawingWheel* DrawingCanvasRoot::WheelOf(const Button& b) const {
+    switch (b.action) {
+        case Action::Pen: return pensFoldoutController.Get();
+        case Action::ThinPen:
+        case Action::ThickPen:
+        case Action::Save:
+        case Action::Share:
+        case Action::Suggestion: return settingsFoldoutController.Get();
+        default: return nullptr;
+    }
+}
+
+bool DrawingCanvasRoot::PressAt(Vector2 screen, bool primary) {
     if (OverInterface(screen)) return true;
+    if (UI::FoldoutController* menu = menuFoldout.Get(); menu && menu->IsUnfolded()) {
+        menu->Toggle();
+        return true;
+    }
     Camera* cam = camera.Get();
     RaycastHit hit;
     if (!cam || !Physics::Raycast(cam->ScreenPointToRay(screen), hit)) return false;
@@ -217,8 +260,18 @@ bool DrawingCanvasRoot::PressAt(Vector2 screen) {
         if (SceneObject* p = drawingSavedPopup.Get()) p->SetActive(false);
         return true;
     }
-    for (const Button& b : buttons) {
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const Button& b = buttons[i];
         if (!b.collider || hit.collider != b.collider.Get() || !b.collider->sceneObject().ActiveInHierarchy()) continue;
+        // A button on a wheel acts when the finger lifts without travelling:
+        // a finger that moves turns the wheel instead.
+        if (DrawingWheel* w = primary ? WheelOf(b) : nullptr) {
+            w->RestartIdleTimer();
+            pendingButton = int(i);
+            dragged = w;
+            dragFrom = pressStart = screen;
+            return true;
+        }
         Pressed(b);
         return true;
     }
@@ -263,7 +316,8 @@ void DrawingCanvasRoot::FollowPenReloadPopup() {
     SceneObject* container = popupContainer.Get();
     bool open = false;
     if (container)
-        for (Drawings::PenSandReloadController* p : container->GetComponentsInChildren<Drawings::PenSandReloadController>())
+        for (Drawings::PenSandReloadController* p :
+             container->GetComponentsInChildren<Drawings::PenSandReloadController>())
             open |= p->IsOpen();
     if (open && !penReloadPopupOpen) PenReloadPopupWasOpened();
     if (!open && penReloadPopupOpen && reloadPopupSeen) PenReloadPopupWasClosed();
@@ -279,20 +333,34 @@ void DrawingCanvasRoot::Update() {
             if (SceneObject* p = drawingSavedPopup.Get()) p->SetActive(false);
     }
     const Vector2 pointer = Input::mousePosition();
-    if (Input::GetMouseButtonDown(0)) pressTaken = PressAt(pointer);
-    // Further fingers press controls too (a pen chosen while pouring).
+    if (Input::GetMouseButtonDown(0)) {
+        pendingButton = -1;
+        pressTaken = PressAt(pointer, true);
+    }
+    // Further fingers press controls at once (a pen chosen while pouring).
     for (int i = 1; i < Input::touchCount(); ++i) {
         const Touch t = Input::GetTouch(i);
-        if (t.phase == TouchPhase::Began) PressAt(t.position);
+        if (t.phase == TouchPhase::Began) PressAt(t.position, false);
     }
-    if (!Input::GetMouseButton(0)) {
+    const bool held = Input::GetMouseButton(0);
+    if (pendingButton >= 0) {
+        const EventSystem* events = EventSystem::current();
+        const float threshold = float(events ? events->pixelDragThreshold : 10) * CanvasScaler::DisplayScale();
+        if (Input::GetMouseTravel(0) > threshold || glm::length(pointer - pressStart) > threshold) {
+            pendingButton = -1;  // a turn of the wheel, not a press
+        } else if (!held || Input::GetMouseButtonUp(0)) {
+            const int index = std::exchange(pendingButton, -1);
+            if (index < int(buttons.size())) Pressed(buttons[size_t(index)]);
+        }
+    }
+    if (!held) {
         if (!Input::GetMouseButtonDown(0)) pressTaken = false;
         dragged = nullptr;
         return;
     }
     // A finger resting on a wheel keeps it still.
     if (DrawingWheel* w = dragged.Get()) w->RestartIdleTimer();
-    if (DrawingWheel* w = dragged.Get(); w && pointer != dragFrom) {
+    if (DrawingWheel* w = dragged.Get(); w && pendingButton < 0 && pointer != dragFrom) {
         dragPrevious = dragFrom;
         dragCurrent = pointer;
         dragFrom = pointer;

@@ -9,6 +9,7 @@
 #include "platform/scene/Event.h"
 #include "platform/scene/Routine.h"
 #include "shell/CanvasRoot.h"
+#include "shell/Foldouts.h"
 
 namespace Platform {
 class Camera;
@@ -36,7 +37,19 @@ class DrawingCanvasRoot : public UI::CanvasRoot {
 public:
     using Category = SandPenController::ColorCategory;
     enum class Action {
-        None, Home, Undo, Redo, Save, Share, Suggestion, ThinPen, ThickPen, Pen, PensFoldout, SettingsFoldout, SavedPopup
+        None,
+        Home,
+        Undo,
+        Redo,
+        Save,
+        Share,
+        Suggestion,
+        ThinPen,
+        ThickPen,
+        Pen,
+        PensFoldout,
+        SettingsFoldout,
+        SavedPopup
     };
     struct Button {
         Platform::Ref<Platform::Collider> collider;
@@ -88,8 +101,10 @@ public:
     void SetIsDrawing(bool drawing);
     // The press held now began on a control (or the interface above): it pours and peels nothing.
     bool PressTaken() const { return pressTaken; }
-    // Handles a press at a screen point; true when a control took it.
-    bool PressAt(Platform::Vector2 screen);
+    // Handles a press at a screen point; true when a control took it. The
+    // primary pointer's press on a wheel's button acts when it lifts without
+    // travelling, and turns the wheel when it moves.
+    bool PressAt(Platform::Vector2 screen, bool primary = true);
     // The last step of a wheel drag, in screen pixels.
     Platform::Vector2 DragPreviousPosition() const { return dragPrevious; }
     Platform::Vector2 DragCurrentPosition() const { return dragCurrent; }
@@ -101,12 +116,15 @@ public:
     Platform::Ref<DrawingPenComponent> currentPenComponent;
     Platform::Ref<DrawingSandPenFiller> currentPenFiller;
     Platform::Ref<Platform::SceneObject> peelerOnImage;
-    Platform::Ref<Platform::MeshRenderer> pensHubFace;  // tinted with the chosen pen  // the ring round the chosen pen (or the peeler)
+    Platform::Ref<Platform::MeshRenderer>
+        pensHubFace;  // tinted with the chosen pen  // the ring round the chosen pen (or the peeler)
     Platform::Ref<Platform::SceneObject> undoButton, redoButton;
     std::vector<Platform::Ref<PenSizeSelectionGlow>> penSizeSelectionGlows;
     Platform::Ref<Platform::SceneObject> drawingSavedPopup;
     // Where popups over this screen open (the navigation bar's popup container).
     Platform::Ref<Platform::SceneObject> popupContainer;
+    // The bar's menu: a press beside it while it is open only folds it.
+    Platform::Ref<UI::FoldoutController> menuFoldout;
     CursorConfig drawingCursor = CursorConfig::Pouring();
     CursorConfig peelingCursor = CursorConfig::Peeling();
     float openFoldoutsDelay = 1;
@@ -128,6 +146,9 @@ private:
     Platform::Ref<Platform::Transform> ringTarget;
     void Pressed(const Button& button);
     bool OverInterface(Platform::Vector2 screen) const;
+    DrawingWheel* WheelOf(const Button& button) const;
+    int pendingButton = -1;  // a wheel's button pressed, waiting for the release
+    Platform::Vector2 pressStart{0, 0};
     Platform::Ref<DrawingWheel> dragged;
     Platform::Vector2 dragFrom{0, 0}, dragPrevious{0, 0}, dragCurrent{0, 0};
     bool pressTaken = false;

@@ -1,7 +1,5 @@
 // The drawing screen's controls: the wheels, undo and redo, home, the gauge,
 // the saved card, the falling grains and the hint's pieces.
-#include "scenes/DrawingSceneParts.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -23,8 +21,9 @@
 #include "projects/ProjectTextureRenderer.h"
 #include "projects/ProjectUndoController.h"
 #include "regions/ImageRegionFiller.h"
-#include "scenes/DrawingHint.h"
 #include "scenes/DrawingCanvasRoot.h"
+#include "scenes/DrawingHint.h"
+#include "scenes/DrawingSceneParts.h"
 #include "scenes/DrawingWheel.h"
 
 using namespace Platform;
@@ -40,6 +39,23 @@ Texture2D* Icon(const std::string& path, Color fallback) {
 }
 
 using Action = DrawingCanvasRoot::Action;
+
+// The settings hub: a gear on a white disc.
+Texture2D* GearTexture(Color color) {
+    constexpr int N = 128;
+    auto* t = AssetRegistry::Create<Texture2D>(N, N, "SettingsGear");
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const float dx = x + 0.5f - N / 2.0f, dy = y + 0.5f - N / 2.0f;
+            const float r = std::hypot(dx, dy) / (N / 2.0f), a = std::atan2(dy, dx);
+            const bool tooth = r < 0.74f && std::cos(8 * a) > -0.1f;
+            const bool gear = (r < 0.56f || tooth) && r > 0.2f;
+            const Color c = r >= 1 ? Color::Clear() : gear ? color : Color(0.95f, 0.95f, 0.97f, 1);
+            t->SetPixel(x, y, c);
+        }
+    t->Apply();
+    return t;
+}
 
 // A large disc with a soft edge, for the wheels' plates (a small one shows its steps when stretched).
 Texture2D* PlateDisc(Color color) {
@@ -82,7 +98,9 @@ DrawingWheel& Wheel(DrawingCanvasRoot& root, const std::string& name, Vector2 hu
                                   MakeMaterial("UI/Default", PlateDisc(Color(1, 1, 1, 0.4f))), 8);
     wheel.area = &plate.AddComponent<MeshCollider>();
     plate.SetActive(false);
-    Button(root, name + "Hub", hubIcon, ButtonSize * 0.9f, {0, 0}, toggle, &o).transform().SetLocalPosition({0, 0.11f, 0});
+    Button(root, name + "Hub", hubIcon, ButtonSize * 0.9f, {0, 0}, toggle, &o)
+        .transform()
+        .SetLocalPosition({0, 0.11f, 0});
     return wheel;
 }
 
@@ -103,9 +121,9 @@ Texture2D* FingerTexture() {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const float fx = x + 0.5f, fy = float(H - 1 - y) + 0.5f;  // row 0 is the bottom
-            const Color c = inside(fx, float(H) - fy, 0) ? Color(1, 0.96f, 0.9f, 1)
+            const Color c = inside(fx, float(H) - fy, 0)   ? Color(1, 0.96f, 0.9f, 1)
                             : inside(fx, float(H) - fy, 3) ? Color(0.2f, 0.18f, 0.25f, 1)
-                                                          : Color::Clear();
+                                                           : Color::Clear();
             t->SetPixel(x, y, c);
         }
     t->Apply();
@@ -177,9 +195,9 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
         pensWheel.buttons.emplace_back(&b.transform());
     }
     // A white ring marks the chosen pen (or the peeler).
-    SceneObject& ring = MakeQuad("SelectedPen", &pensWheel.sceneObject(), WheelButtonSize * k * 1.3f,
-                                 WheelButtonSize * k * 1.3f, 0.09f,
-                                 MakeMaterial("UI/Default", SolidDisc(Color::White(), 31)), 9);
+    SceneObject& ring =
+        MakeQuad("SelectedPen", &pensWheel.sceneObject(), WheelButtonSize * k * 1.3f, WheelButtonSize * k * 1.3f, 0.09f,
+                 MakeMaterial("UI/Default", SolidDisc(Color::White(), 31)), 9);
     root.peelerOnImage = &ring;
     root.pensFoldoutController = &pensWheel;
     // The pens wheel does not start turning under a child who is pouring.
@@ -187,7 +205,7 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
 
     // The settings wheel: pen sizes (each with its glow), suggestion, save, share.
     DrawingWheel& settingsWheel = Wheel(root, "SettingsWheel", l.settingsHub, SettingsRadius * k, l.SettingsOuter(),
-                                        SolidDisc(Color(0.67f, 0.44f, 0.84f, 1), 22), Action::SettingsFoldout);
+                                        GearTexture(Color(0.55f, 0.4f, 0.75f, 1)), Action::SettingsFoldout);
     const Color ink{0.25f, 0.25f, 0.3f, 1};
     struct Entry {
         const char* name;
@@ -204,13 +222,13 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
         {"Share", Icon("ui/buttons/share", blue), Action::Share, 0, false},
     };
     for (const Entry& e : entries) {
-        SceneObject& b = Button(root, e.name, e.icon, WheelButtonSize * k, {0, 0}, e.action, &settingsWheel.sceneObject(),
-                                SandPenController::ColorCategory::None, e.size);
+        SceneObject& b = Button(root, e.name, e.icon, WheelButtonSize * k, {0, 0}, e.action,
+                                &settingsWheel.sceneObject(), SandPenController::ColorCategory::None, e.size);
         settingsWheel.buttons.emplace_back(&b.transform());
         if (e.action != Action::ThinPen && e.action != Action::ThickPen) continue;
-        SceneObject& glowObject = MakeQuad(std::string(e.name) + "Glow", &b, WheelButtonSize * k * 1.3f,
-                                           WheelButtonSize * k * 1.3f, -0.01f,
-                                           MakeMaterial("UI/Default", SolidDisc(Color(1, 0.85f, 0.3f, 1), 31)), 9);
+        SceneObject& glowObject =
+            MakeQuad(std::string(e.name) + "Glow", &b, WheelButtonSize * k * 1.3f, WheelButtonSize * k * 1.3f, -0.01f,
+                     MakeMaterial("UI/Default", SolidDisc(Color(1, 0.85f, 0.3f, 1), 31)), 9);
         auto& glow = glowObject.AddComponent<PenSizeSelectionGlow>();
         glow.size = e.size;
         glow.thin = e.thin;
@@ -235,8 +253,8 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
     // "Saved": a card with the save picture over the drawing for a moment.
     SceneObject& popup = SceneObject::Create("SavedPopup");
     popup.transform().SetPosition({l.drawingX, 0.2f, l.drawingZ});
-    SceneObject& card = MakeQuad("Card", &popup, 3.2f, 3.2f, 0.0f,
-                                 MakeMaterial("UI/Default", SolidDisc(Color(1, 1, 1, 1), 31)), 20);
+    SceneObject& card =
+        MakeQuad("Card", &popup, 3.2f, 3.2f, 0.0f, MakeMaterial("UI/Default", SolidDisc(Color(1, 1, 1, 1), 31)), 20);
     root.buttons.push_back({&card.AddComponent<MeshCollider>(), Action::SavedPopup});
     MakeQuad("Picture", &popup, 1.8f, 1.8f, 0.01f, MakeMaterial("UI/Default", Icon("ui/buttons/confirm", blue)), 21);
     popup.SetActive(false);
@@ -244,16 +262,18 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
     out.savedPopup = &popup;
 
     // The falling grains under the finger while pouring.
-    SceneObject& stream = MakeQuad("SandStream", nullptr, 0.9f, 0.9f, 0.25f,
-                                   MakeMaterial("UI/Default", GrainCloudTexture()), 25);
+    SceneObject& stream =
+        MakeQuad("SandStream", nullptr, 0.9f, 0.9f, 0.25f, MakeMaterial("UI/Default", GrainCloudTexture()), 25);
     stream.SetActive(false);
     out.sandStream = &stream;
 
     // The hint's finger and the ring of its taps, over everything.
     SceneObject& hintObject = SceneObject::Create("Hint");
     auto& hint = hintObject.AddComponent<DrawingHintAnimator>();
-    SceneObject& finger = MakeQuad("HintFinger", nullptr, 0.9f, 1.2f, 0.3f, MakeMaterial("UI/Default", FingerTexture()), 30);
-    SceneObject& tapRing = MakeQuad("HintTap", nullptr, 1.0f, 1.0f, 0.29f, MakeMaterial("UI/Default", RingTexture()), 29);
+    SceneObject& finger =
+        MakeQuad("HintFinger", nullptr, 0.9f, 1.2f, 0.3f, MakeMaterial("UI/Default", FingerTexture()), 30);
+    SceneObject& tapRing =
+        MakeQuad("HintTap", nullptr, 1.0f, 1.0f, 0.29f, MakeMaterial("UI/Default", RingTexture()), 29);
     finger.SetActive(false);
     tapRing.SetActive(false);
     hint.hand = &finger;

@@ -6,6 +6,7 @@
 #include "platform/graphics/Renderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
+#include "scenes/DrawingCanvasController.h"
 #include "scenes/DrawingRootController.h"
 #include "scenes/DrawingWheel.h"
 
@@ -16,6 +17,11 @@ namespace Tivolanti::Scenes {
 void DrawingLayout::Setup(const DrawingParts::Layout& layout, Vector2Int screen) {
     built = current = layout;
     laidOut = screen;
+    SetupTitle(screen);
+}
+
+void DrawingLayout::SetupTitle(Vector2Int screen) {
+    if (DrawingCanvasController* c = canvasController.Get()) c->SetTitleRoom(screen.x >= screen.y);
 }
 
 void DrawingLayout::Update() {
@@ -23,6 +29,7 @@ void DrawingLayout::Update() {
     Camera* cam = camera.Get();
     if (screen == laidOut || !cam || screen.x <= 0 || screen.y <= 0) return;
     laidOut = screen;
+    SetupTitle(screen);
     const float band = navigationBar ? DrawingParts::NavigationBarBand(screen) : 0.0f;
     Apply(DrawingParts::LayoutFor(float(screen.x) / float(screen.y), band, homeButton, imageWidth, imageHeight));
 }
@@ -46,7 +53,8 @@ void DrawingLayout::Apply(const DrawingParts::Layout& l) {
     place(pensWheel.Get(), l.pensHub);
     place(settingsWheel.Get(), l.settingsHub);
     for (size_t i = 0; i < leftButtons.size() && i < l.leftButtons.size(); ++i)
-        if (Transform* t = leftButtons[i].Get()) t->SetPosition({l.leftButtons[i].x, t->position().y, l.leftButtons[i].y});
+        if (Transform* t = leftButtons[i].Get())
+            t->SetPosition({l.leftButtons[i].x, t->position().y, l.leftButtons[i].y});
     if (Transform* t = gauge.Get()) {
         const float length = std::max(1.0f, l.drawingWidth * 0.6f) / std::max(1.0f, built.drawingWidth * 0.6f);
         t->SetPosition({l.drawingX, t->position().y, l.gaugeZ});

@@ -27,10 +27,13 @@ public:
     const DrawingParts::Layout& Current() const { return current; }
     void Setup(const DrawingParts::Layout& built, Platform::Vector2Int screen);
     void Apply(const DrawingParts::Layout& layout);
+    // Shows the bar's title only where it has room (a wide screen).
+    void SetupTitle(Platform::Vector2Int screen);
 
     // Scene values.
     Platform::Ref<Platform::Camera> camera;
     Platform::Ref<DrawingRootController> rootController;
+    Platform::Ref<class DrawingCanvasController> canvasController;
     Platform::Ref<Platform::Transform> drawing, gauge, savedPopup;
     Platform::Ref<DrawingWheel> pensWheel, settingsWheel;
     std::vector<Platform::Ref<Platform::Transform>> leftButtons;  // in the layout's order

@@ -43,6 +43,7 @@ namespace Tivolanti::Scenes {
 
 DrawingRootController::DrawingRootController() {
     RegisterMessage("DeserializeProject", &DrawingRootController::DeserializeProject);
+    RegisterMessage("ShowFirstVisitHint", &DrawingRootController::ShowFirstVisitHint);
 }
 
 SandPenController* DrawingRootController::CurrentSandPen() const {
@@ -150,14 +151,20 @@ void DrawingRootController::DeserializeProject() {
     restored = true;
     drawingModifiedSinceLastSave = false;
     if (DrawingCanvasRoot* r = CanvasRoot(); r && undo) r->SetUndoButtonsInteractable(undo->CanUndo(), undo->CanRedo());
-    // The first visit ever shows how it works.
-    if (!PlayerPrefs::GetInt(DrawingHintAnimator::ShownPrefsKey, 0) && undo && !undo->CanUndo() && ShowHint())
-        PlayerPrefs::SetInt(DrawingHintAnimator::ShownPrefsKey, 1);
+    // The first visit ever shows how it works, once the pens wheel has fanned out.
+    if (!PlayerPrefs::GetInt(DrawingHintAnimator::ShownPrefsKey, 0) && undo && !undo->CanUndo())
+        Invoke("ShowFirstVisitHint", FirstVisitHintDelay);
     Events::Notify(DrawingDeserialized, this);
     if (Mervanta::Utilities::NotificationCenter::DefaultCenterCreated()) {
         Mervanta::Utilities::Notification n(this, DrawingDeserializedNotificationName);
         Mervanta::Utilities::NotificationCenter::DefaultCenter()->PublishNotification(&n);
     }
+}
+
+void DrawingRootController::ShowFirstVisitHint() {
+    ProjectUndoController* undo = undoController.Get();
+    if (leaving || (undo && undo->CanUndo())) return;
+    if (ShowHint()) PlayerPrefs::SetInt(DrawingHintAnimator::ShownPrefsKey, 1);
 }
 
 void DrawingRootController::SetupSandPenAndPicker() {

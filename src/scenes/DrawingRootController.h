@@ -41,6 +41,8 @@ class DrawingRootController : public Platform::Component {
 public:
     static inline const std::string DrawingDeserializedNotificationName = "DrawingDeserialized";
     static constexpr float DeserializeDelay = 0.1f;
+    // After the restore: the wheels fan out a second after the screen opens, then the hint points at them.
+    static constexpr float FirstVisitHintDelay = 1.3f;
     // Stamps along a stroke, in brush sizes; close enough that a fast stroke looks like a slow one.
     static constexpr float StampSpacing = 0.25f;
 
@@ -76,6 +78,7 @@ public:
     // With more than one suggestion and the last one showing, hides it and answers true.
     bool DidPreventRegionPick();
     void DeserializeProject();
+    void ShowFirstVisitHint();
     // The wordless hint over the largest covered region; false when every region is peeled.
     bool ShowHint();
     // World point of a texture coordinate of the drawing.

@@ -106,6 +106,31 @@ AudioClip* Sound(const char* name) { return Resources::Load<AudioClip>(std::stri
     return nullptr;
 }
 
+// The navigation bar (back to the drawings, home, title, help); its popup
+// container holds every popup over this screen. The play games' screen has
+// a home button of its own and only a popup canvas.
+void AddNavigation(DrawingCanvasController& canvas, DrawingCanvasRoot& canvasRoot, bool play) {
+    if (!play) {
+        Shell::NavigationBarOptions options;
+        options.backScene = Application::SceneCategory::DrawingSelection;
+        options.homeButton = true;
+        options.titleKey = canvas.titleKey;
+        options.helpChapter = "drawing";
+        UI::NavigationBarController& bar = Shell::NavigationBar(options);
+        canvas.navigationBarController = &bar;
+        if (UI::NavigationBarRoot* barRoot = bar.Root()) {
+            canvasRoot.popupContainer = barRoot->popupContainerTransform;
+            canvasRoot.menuFoldout = barRoot->menuFoldout;
+        }
+        return;
+    }
+    canvas.homeSceneName = "Play";
+    SceneObject& popupCanvas = Shell::ScreenCanvas("DrawingPopups", 10);
+    SceneObject& popups = SceneObject::CreateUI("Popups", &popupCanvas);
+    popups.rectTransform()->StretchToParent();
+    canvasRoot.popupContainer = &popups;
+}
+
 }  // namespace
 
 namespace {
@@ -280,7 +305,6 @@ void Build(bool play) {
         albums->SetCurrentSandPen(previous);
     }
     const Controls parts = BuildControls(canvasRoot, layout, penChoices, play);
-    fit.Setup(layout, Renderer::ScreenSize());
     fit.camera = &camera;
     fit.rootController = &root;
     fit.drawing = &drawingObject.transform();
@@ -324,25 +348,9 @@ void Build(bool play) {
         if (fillerRef) fillerRef->PenButtonPressed();
     });
 
-    // The navigation bar (back to the drawings, home, title, help); its popup
-    // container holds every popup over this screen. The play games' screen
-    // has only a popup canvas.
-    if (!play) {
-        Shell::NavigationBarOptions options;
-        options.backScene = Application::SceneCategory::DrawingSelection;
-        options.homeButton = true;
-        options.titleKey = canvas.titleKey;
-        options.helpChapter = "drawing";
-        UI::NavigationBarController& bar = Shell::NavigationBar(options);
-        canvas.navigationBarController = &bar;
-        if (UI::NavigationBarRoot* barRoot = bar.Root()) canvasRoot.popupContainer = barRoot->popupContainerTransform;
-    } else {
-        canvas.homeSceneName = "Play";
-        SceneObject& popupCanvas = Shell::ScreenCanvas("DrawingPopups", 10);
-        SceneObject& popups = SceneObject::CreateUI("Popups", &popupCanvas);
-        popups.rectTransform()->StretchToParent();
-        canvasRoot.popupContainer = &popups;
-    }
+    AddNavigation(canvas, canvasRoot, play);
+    fit.canvasController = &canvas;
+    fit.Setup(layout, Renderer::ScreenSize());
     root.SetupSandPenAndPicker();
 
     // The game's music (the child's choice of track) plays here too, also

@@ -27,12 +27,13 @@ namespace Tivolanti::Scenes::DrawingParts {
 
 float NavigationBarBand(Vector2Int screen) {
     if (screen.x <= 0 || screen.y <= 0) return 0;
-    // The bar's canvas expands its design (1280 x 800 wide, 840 x 1120 tall,
-    // where the title plate goes under the corner buttons) to the screen.
+    // The bar's canvas expands its design (1280 x 800 wide, 840 x 1120 tall)
+    // to the screen; only its corner buttons stay (the drawing screen shows
+    // no title upright, where the plate would go under them).
     const bool portrait = screen.y > screen.x;
     const float scale = portrait ? std::min(float(screen.x) / 840.0f, float(screen.y) / 1120.0f)
                                  : std::min(float(screen.x) / 1280.0f, float(screen.y) / 800.0f);
-    const float pixels = (portrait ? 212.0f : 116.0f) * scale;
+    const float pixels = 116.0f * scale;
     return pixels / float(screen.y) * 2 * ViewHalfHeight;
 }
 

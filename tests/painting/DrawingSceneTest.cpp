@@ -418,6 +418,27 @@ TEST_F(DrawingSceneTest, BackHomeAndEscapeThroughTheBarAutosaveWithoutThePopup) 
     }
 }
 
+// Ending the program on this screen keeps the painting too: a quit request
+// (saved in the frame it comes) and a window closed under it (saved as the
+// screen is torn down).
+TEST_F(DrawingSceneTest, QuittingOrClosingTheWindowKeepsThePainting) {
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "quit" : "window closed");
+        const size_t regions = undo->Steps().size();
+        input->Tap(ScreenOf(InnerPoints(int(regions) + 1).at(regions)));
+        const Pixels painted = Live();
+        ASSERT_TRUE(root->DrawingModifiedSinceLastSave());
+        if (quit) {
+            engine().RequestQuit();
+            Step();
+            EXPECT_FALSE(root->DrawingModifiedSinceLastSave()) << "saved before the program goes down";
+        }
+        RestartEngine();
+        Open();
+        EXPECT_TRUE(Live() == painted);
+    }
+}
+
 // With the bar's music popup open, the drawing takes no touch; a tap
 // outside the card closes nothing of the painting.
 TEST_F(DrawingSceneTest, APopupOverTheScreenBlocksDrawingInput) {
@@ -431,6 +452,13 @@ TEST_F(DrawingSceneTest, APopupOverTheScreenBlocksDrawingInput) {
     EXPECT_TRUE(undo->Steps().empty()) << "no peel under the popup";
     audioPopup->Close();
     StepSeconds(0.5f);
+    // With the bar's menu unfolded, a tap on the drawing only folds it.
+    PressBar("Menu/MenuButton");
+    StepSeconds(0.4f);
+    ASSERT_TRUE(bar->Root()->menuFoldout->IsUnfolded());
+    input->Tap(ScreenOf(InnerPoints(1).at(0)));
+    EXPECT_FALSE(bar->Root()->menuFoldout->IsUnfolded());
+    EXPECT_TRUE(undo->Steps().empty()) << "no peel while the menu was open";
 
     // The pen reload popup blocks pouring and the peeler, but a pen can still be chosen.
     const Vector2 p = InnerPoints(1).at(0);
@@ -477,6 +505,10 @@ TEST_F(DrawingSceneTest, APopupOverTheScreenBlocksDrawingInput) {
     Step();
     EXPECT_EQ(root->StrokeCount(), strokes) << "nothing pours under the popup";
     EXPECT_EQ(Sand(), before);
+    // The back key waits too: the child stays while the pen fills.
+    input->PressKey(KeyCode::Escape);
+    StepFrames(3);
+    EXPECT_EQ(SceneManager::GetActiveScene()->Name(), Tivolanti::Scenes::DrawingSceneName);
     reload->Close();
     StepSeconds(1);
     EXPECT_FALSE(controls->PenReloadPopupOpen());
@@ -565,6 +597,21 @@ TEST_F(DrawingSceneTest, TheWheelsTurnSlowlyWhenLeftAloneAndStopWhileTouched) {
     StepSeconds(pens->autoRotationDelay + 0.5f);
     EXPECT_TRUE(pens->Turning());
 
+    // A finger that goes down on a pen and moves turns the wheel instead of choosing the pen.
+    Press("None");
+    ASSERT_EQ(root->CurrentSandPen(), nullptr);
+    const Vector2 redAt = ScreenOfObject("Red");
+    const Vector2 spun{hub.x + (redAt.y - hub.y), hub.y - (redAt.x - hub.x)};  // a quarter turn clockwise
+    const float beforeSpin = pens->Angle();
+    input->Drag({redAt, spun}, 20);
+    EXPECT_EQ(root->CurrentSandPen(), nullptr) << "the pen under the finger is not chosen";
+    EXPECT_NEAR(std::fmod(pens->Angle() - beforeSpin + 720.0f, 360.0f), 90.0f, 20.0f);
+    // A tap on it still chooses it.
+    Press("Red");
+    ASSERT_NE(root->CurrentSandPen(), nullptr);
+    EXPECT_EQ(root->CurrentSandPen()->Category(), Category::Red);
+    Press("None");
+
     // While pouring, the pens wheel does not start.
     input->Tap(ScreenOf(InnerPoints(1).at(0)));
     Press("Red");
@@ -645,6 +692,8 @@ TEST_F(DrawingSceneTest, EveryButtonIsInsideTheScreenAtCommonSizes) {
         // The bar's lowest control: the title plate (wide) or the corner buttons.
         float barBottom = float(screen.y);
         auto* barRoot = bar->Root();
+        // The title only on a wide screen and while there is nothing to undo: upright the drawing takes its row.
+        EXPECT_EQ(barRoot->titleContainer->ActiveSelf(), screen.x >= screen.y && !undo->CanUndo() && !undo->CanRedo());
         for (SceneObject* o : {barRoot->backAndHomeButtonContainer.Get(), barRoot->titleContainer.Get(),
                                barRoot->menuFoldout ? &barRoot->menuFoldout->sceneObject() : nullptr})
             if (o && o->ActiveInHierarchy()) barBottom = std::min(barBottom, TestSupport::ScreenRectOf(*o).yMin());
