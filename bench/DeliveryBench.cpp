@@ -11,15 +11,23 @@
 //   OursSmall         our client on a 5-byte answer: one request's fixed cost
 //   CurlTool          `curl -s -o /dev/null URL`, process start included
 //   CurlToolStartOnly `curl -s -o /dev/null` of a 5-byte answer: curl's start-up alone
+//   ArrivalFrames     the album's complete pictures decoded as an arriving album
+//                     decodes them: rows until a 4 ms budget is spent, then the next
+//                     frame; counters give the worst frame and the frames it took,
+//                     beside the worst single picture decoded whole in one frame
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "platform/bundles/BundleCache.h"
+#include "platform/graphics/Texture2D.h"
 #include "platform/storage/File.h"
 
 using namespace Platform;
@@ -91,6 +99,59 @@ void Ours(benchmark::State& state, Stage stage) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bundle.size()));
 }
 
+void ArrivalFrames(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    auto& f = TheFixture();
+    if (!f.ok) return state.SkipWithError("could not pack or serve the garden bundle");
+    auto bundle = Bundle::Open(std::vector<uint8_t>(f.bundle.begin(), f.bundle.end()), "garden.bundle");
+    if (!bundle) return state.SkipWithError("open");
+    std::vector<std::string> complete;
+    for (const auto& t : bundle->Textures())
+        if (t.name.size() > 4 && t.name.ends_with("_col")) complete.push_back(t.name);
+    double worstFrame = 0, worstWhole = 0, frames = 0;
+    for (auto _ : state) {
+        // As the drawing texture cache does it: decode within the budget; a
+        // picture done past the budget gets its texture at the next frame's start.
+        std::unique_ptr<ImageDecoder> job;
+        std::optional<Image> decoded;
+        std::deque<std::string> names(complete.begin(), complete.end());
+        int frameCount = 0;
+        while (!names.empty() || job) {
+            const auto start = Clock::now();
+            const auto deadline = start + std::chrono::milliseconds(4);
+            do {
+                if (!job) {
+                    job = ImageDecoder::Start(*bundle->ReadTextureBytes(names.front()));
+                    names.pop_front();
+                }
+                if (!decoded) {
+                    if (!job->Step(deadline)) break;
+                    decoded = job->Take();
+                    if (Clock::now() >= deadline) break;
+                }
+                Texture2D texture(1, 1);
+                texture.FromImage(std::move(*decoded));
+                benchmark::DoNotOptimize(texture.GetPixels32().data());
+                decoded.reset();
+                job.reset();
+            } while ((!names.empty() || job) && Clock::now() < deadline);
+            worstFrame = std::max(worstFrame, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            ++frameCount;
+        }
+        frames = frameCount;
+    }
+    // The peer: each picture decoded whole, as a frame that takes it at once would.
+    for (const auto& name : complete) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(bundle->LoadImage(name));
+        worstWhole = std::max(worstWhole, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    state.counters["worst_frame_ms"] = worstFrame;
+    state.counters["frames"] = frames;
+    state.counters["whole_picture_worst_ms"] = worstWhole;
+    state.counters["pictures"] = double(complete.size());
+}
+
 void CurlTool(benchmark::State& state, const char* path) {
     auto& f = TheFixture();
     if (!f.ok) return state.SkipWithError("could not pack or serve the garden bundle");
@@ -118,6 +179,7 @@ void OursSmall(benchmark::State& state) {
     }
 }
 BENCHMARK(OursSmall)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ArrivalFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(CurlTool, CurlTool, "/garden.bundle")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(CurlTool, CurlToolStartOnly, "/small")->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,6 +1,7 @@
 // libFuzzer target for the PNG and JPEG decoder: every input must come back
 // as none or as a well-formed picture, without reading past the input (run
-// with AddressSanitizer). Build and run: see docs/fuzzing.md.
+// with AddressSanitizer), and the decoder that works a few rows at a time must
+// agree with the whole decode. Build and run: see docs/fuzzing.md.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)quiet;
     auto image = Platform::DecodeImage(data, size);
+    std::optional<Platform::Image> stepped;
+    if (auto decoder = Platform::ImageDecoder::Start(std::vector<uint8_t>(data, data + size))) {
+        // A deadline in the past: the least work a step does, many steps.
+        while (!decoder->Step(std::chrono::steady_clock::time_point{})) {
+        }
+        stepped = decoder->Take();
+    }
+    if (image.has_value() != stepped.has_value()) std::abort();
+    if (image && (stepped->width != image->width || stepped->pixels != image->pixels)) std::abort();
     if (!image) return 0;
     if (image->width <= 0 || image->height <= 0 || image->width > Platform::MaxImageDimension ||
         image->height > Platform::MaxImageDimension ||

@@ -144,7 +144,15 @@ void AlbumCoordinator::AddAlbum(Album* album) {
         }
     }
     album->sceneObject().SetParent(albumsRoot.Get());
+    // The albums are listed by age group: a new one goes before the first album of an older group.
+    for (Album* listed : albums->Components())
+        if (listed != album && !listed->MadeByUser() && listed->AgeGroupIndex() > album->AgeGroupIndex() &&
+            listed->sceneObject().Parent() == albumsRoot.Get()) {
+            album->sceneObject().SetSiblingIndex(listed->sceneObject().SiblingIndex());
+            break;
+        }
     albums->SetNeedsRefresh();
+    AlbumAdded.Invoke(this, album);
 }
 
 }  // namespace Tivolanti::Drawings

@@ -25,6 +25,8 @@ public:
     static inline const std::string AlbumCreatedNotificationHandler = "AlbumCreatedNotificationReceived";
 
     Platform::Event<AlbumCoordinator*> CurrentSandPenChanged;
+    // An album joined the catalogue after the start (one from the content server).
+    Platform::Event<AlbumCoordinator*, Album*> AlbumAdded;
 
     AlbumCoordinator();
 

@@ -1,5 +1,7 @@
 #include "catalogue/AlbumSelectionController.h"
 
+#include <algorithm>
+
 #include "catalogue/Album.h"
 #include "catalogue/AlbumCoordinator.h"
 #include "platform/scene/Scene.h"
@@ -9,6 +11,44 @@ using namespace Platform;
 using Tivolanti::Drawings::AlbumCoordinator;
 
 namespace Tivolanti::UI {
+
+void AlbumSelectionController::Start() {
+    SetupAlbumEntries();
+    if (AlbumCoordinator* coordinator = AlbumCoordinator::SharedAlbumCoordinator()) {
+        coordinator->AlbumAdded.Add(this, &AlbumSelectionController::CoordinatorAlbumAdded);
+        listening = true;
+    }
+}
+
+void AlbumSelectionController::OnDestroy() {
+    if (listening && AlbumCoordinator::IsSharedAlbumCoordinatorCreated())
+        if (AlbumCoordinator* coordinator = AlbumCoordinator::SharedAlbumCoordinator())
+            coordinator->AlbumAdded.Remove(this, &AlbumSelectionController::CoordinatorAlbumAdded);
+    listening = false;
+}
+
+void AlbumSelectionController::CoordinatorAlbumAdded(AlbumCoordinator*, Drawings::Album* album) {
+    AlbumSelectionRoot* r = Root();
+    if (!r || !album) return;
+    if (r->GetAlbumEntry(album)) return;
+    SceneObject* container = r->AlbumEntriesContainer();
+    const size_t before = container ? container->ChildCount() : 0;
+    SetupAlbumEntry(album, container);
+    if (!container || container->ChildCount() == before) return;
+    // In the catalogue's order: before the first entry of an album listed after it.
+    SceneObject* entry = container->Children().back().get();
+    const auto listed = AlbumCoordinator::SharedAlbumCoordinator()->Albums();
+    auto order = [&](Drawings::Album* a) { return std::find(listed.begin(), listed.end(), a) - listed.begin(); };
+    for (const auto& child : container->Children()) {
+        auto* other = child->GetComponent<AlbumEntryComponent>();
+        if (child.get() == entry || !other || !other->Album() || other->Album()->MadeByUser()) continue;
+        if (order(other->Album()) > order(album)) {
+            entry->SetSiblingIndex(child->SiblingIndex());
+            break;
+        }
+    }
+    r->AlbumEntries().SetNeedsRefresh();
+}
 
 void AlbumSelectionController::SetupAlbumEntries() {
     AlbumSelectionRoot* r = Root();

@@ -1,4 +1,5 @@
 #pragma once
+#include "catalogue/AlbumCoordinator.h"
 #include "catalogue/AlbumEntryComponent.h"
 #include "catalogue/AlbumSelectionRoot.h"
 #include "shell/CanvasRootController.h"
@@ -24,7 +25,13 @@ public:
     Platform::Ref<AlbumEntryComponent> albumEntryTemplate;
 
 protected:
-    void Start() override { SetupAlbumEntries(); }
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    // An album that arrives while the strip is shown joins it at its end.
+    void CoordinatorAlbumAdded(Drawings::AlbumCoordinator*, Drawings::Album* album);
+    bool listening = false;
 };
 
 }  // namespace Tivolanti::UI

@@ -44,26 +44,29 @@ std::optional<BuiltinAlbumsReader::Content> BuiltinAlbumsReader::Parse(std::stri
         for (const Json& g : *groups)
             if (g.is_object()) content.ageGroups.emplace_back(Integer(g, "fromAge", 0), Integer(g, "toAge", 0));
     if (auto albums = root.find("albums"); albums != root.end() && albums->is_array())
-        for (const Json& a : *albums) {
-            if (!a.is_object()) continue;
-            AlbumEntry album;
-            album.id = Text(a, "id");
-            album.albumName = Text(a, "albumName");
-            album.ageGroupIndex = Integer(a, "ageGroupIndex", 0);
-            album.tiles = Text(a, "kind") == "tiles";
-            const std::string delivery = Text(a, "delivery");
-            album.builtin = delivery.empty() || delivery == "builtin";
-            if (auto drawings = a.find("drawings"); drawings != a.end() && drawings->is_array())
-                for (const Json& d : *drawings) {
-                    if (!d.is_object()) continue;
-                    DrawingEntry drawing{Text(d, "drawingName"), Text(d, "textureNamePrefix")};
-                    if (drawing.drawingName.empty() && drawing.textureNamePrefix.empty()) continue;
-                    album.drawings.push_back(std::move(drawing));
-                }
-            if (album.albumName.empty() && album.id.empty()) continue;
-            content.albums.push_back(std::move(album));
-        }
+        for (const Json& a : *albums)
+            if (auto album = ParseAlbum(a)) content.albums.push_back(std::move(*album));
     return content;
+}
+
+std::optional<BuiltinAlbumsReader::AlbumEntry> BuiltinAlbumsReader::ParseAlbum(const Json& a) {
+    if (!a.is_object()) return std::nullopt;
+    AlbumEntry album;
+    album.id = Text(a, "id");
+    album.albumName = Text(a, "albumName");
+    album.ageGroupIndex = Integer(a, "ageGroupIndex", 0);
+    album.tiles = Text(a, "kind") == "tiles";
+    const std::string delivery = Text(a, "delivery");
+    album.builtin = delivery.empty() || delivery == "builtin";
+    if (auto drawings = a.find("drawings"); drawings != a.end() && drawings->is_array())
+        for (const Json& d : *drawings) {
+            if (!d.is_object()) continue;
+            DrawingEntry drawing{Text(d, "drawingName"), Text(d, "textureNamePrefix")};
+            if (drawing.drawingName.empty() && drawing.textureNamePrefix.empty()) continue;
+            album.drawings.push_back(std::move(drawing));
+        }
+    if (album.albumName.empty() && album.id.empty()) return std::nullopt;
+    return album;
 }
 
 std::optional<BuiltinAlbumsReader::Content> BuiltinAlbumsReader::ReadBuiltin() {
@@ -78,22 +81,27 @@ int BuiltinAlbumsReader::BuildAlbums(const Content& content, Platform::SceneObje
     int built = 0;
     for (const AlbumEntry& entry : content.albums) {
         if (!entry.builtin) continue;
-        Platform::SceneObject& object =
-            Platform::SceneObject::Create(ObjectName(entry.id.empty() ? entry.albumName : entry.id), &albumsRoot);
-        Album& album = entry.tiles ? object.AddComponent<TileAlbum>() : object.AddComponent<Album>();
-        album.SetAlbumName(entry.albumName);
-        album.SetAgeGroupIndex(entry.ageGroupIndex);
-        album.drawingsRoot = &object;
-        for (const DrawingEntry& d : entry.drawings) {
-            Platform::SceneObject& child =
-                Platform::SceneObject::Create(ObjectName(d.drawingName.empty() ? d.textureNamePrefix : d.drawingName), &object);
-            Drawing& drawing = child.AddComponent<Drawing>();
-            drawing.SetDrawingName(d.drawingName);
-            drawing.SetTextureNamePrefix(d.textureNamePrefix);
-        }
+        BuildAlbum(entry, albumsRoot);
         ++built;
     }
     return built;
+}
+
+Album& BuiltinAlbumsReader::BuildAlbum(const AlbumEntry& entry, Platform::SceneObject& parent) {
+    Platform::SceneObject& object =
+        Platform::SceneObject::Create(ObjectName(entry.id.empty() ? entry.albumName : entry.id), &parent);
+    Album& album = entry.tiles ? object.AddComponent<TileAlbum>() : object.AddComponent<Album>();
+    album.SetAlbumName(entry.albumName);
+    album.SetAgeGroupIndex(entry.ageGroupIndex);
+    album.drawingsRoot = &object;
+    for (const DrawingEntry& d : entry.drawings) {
+        Platform::SceneObject& child = Platform::SceneObject::Create(
+            ObjectName(d.drawingName.empty() ? d.textureNamePrefix : d.drawingName), &object);
+        Drawing& drawing = child.AddComponent<Drawing>();
+        drawing.SetDrawingName(d.drawingName);
+        drawing.SetTextureNamePrefix(d.textureNamePrefix);
+    }
+    return album;
 }
 
 }  // namespace Tivolanti::Drawings

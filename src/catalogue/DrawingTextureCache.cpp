@@ -1,10 +1,13 @@
 #include "catalogue/DrawingTextureCache.h"
 
+#include "catalogue/AssetBundleLoadNotification.h"
+#include "catalogue/Drawing.h"
 #include "catalogue/ProjectLink.h"
 #include "foundation/GraphicsUtilities.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/SingletonUtility.h"
 #include "platform/core/Assets.h"
+#include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/File.h"
 #include "platform/storage/Resources.h"
@@ -131,9 +134,71 @@ Platform::Routine DrawingTextureCache::LoadUserDrawingTexture(std::string path) 
 }
 
 void DrawingTextureCache::AssetBundleLoaded(Mervanta::Utilities::Notification* notification) {
-    if (!notification || !bundleNotificationNames) return;
-    Platform::Texture2D* texture = nullptr;
-    for (const std::string& name : bundleNotificationNames(notification)) TryLoadingTextureFromAssetBundles(name, texture);
+    auto* loaded = dynamic_cast<AssetBundleLoadNotification*>(notification);
+    if (!loaded || !loaded->Album() || !loaded->AssetBundle()) return;
+    for (::Drawing* drawing : loaded->Album()->Drawings())
+        if (drawing) TakeBundleTexture(loaded->AssetBundle(), drawing->CompleteDrawingName());
+}
+
+void DrawingTextureCache::TakeBundleTexture(std::shared_ptr<Platform::Bundle> bundle, const std::string& textureName) {
+    if (!bundle || !bundle->HasTexture(textureName) || managedAssetBundlesTextures.contains(textureName)) return;
+    for (const PendingDecode& job : pendingDecodes)
+        if (job.name == textureName) return;
+    pendingDecodes.push_back({std::move(bundle), textureName, nullptr});
+    if (!decodeRunning) {
+        decodeRunning = true;
+        StartRoutine(DecodeBundleTextures());
+    }
+}
+
+bool DrawingTextureCache::StepPendingDecode(PendingDecode& job, std::chrono::steady_clock::time_point deadline) {
+    // Asked for (and decoded whole) in the meantime: nothing left to do.
+    if (managedAssetBundlesTextures.contains(job.name)) return true;
+    if (!job.decoder) {
+        auto bytes = job.bundle->ReadTextureBytes(job.name);
+        if (!bytes) return true;  // logged by the bundle
+        std::string why;
+        job.decoder = Platform::ImageDecoder::Start(std::move(*bytes), &why, job.bundle->Limits().maxPicturePixels);
+        if (!job.decoder) {
+            Platform::LogError("Bundle '" + job.bundle->Name() + "': texture '" + job.name +
+                               "' does not decode: " + why);
+            return true;
+        }
+    }
+    if (!job.decoded) {
+        if (!job.decoder->Step(deadline)) return false;
+        auto image = job.decoder->Take();
+        if (!image) {
+            Platform::LogError("Bundle '" + job.bundle->Name() + "': texture '" + job.name +
+                               "' does not decode: " + job.decoder->Error());
+            return true;
+        }
+        job.decoded = std::make_shared<Platform::Image>(std::move(*image));
+        // Making the texture copies every pixel: past the budget it waits for the next frame.
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+    }
+    auto* texture = Platform::AssetRegistry::Create<Platform::Texture2D>(1, 1, job.name);
+    texture->FromImage(std::move(*job.decoded));
+    texture->Apply();
+    AddTexture(texture);
+    return true;
+}
+
+Platform::Routine DrawingTextureCache::DecodeBundleTextures() {
+    using Clock = std::chrono::steady_clock;
+    while (!pendingDecodes.empty()) {
+        const auto start = Clock::now();
+        const auto deadline =
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(decodeBudgetSeconds));
+        // At least one step a frame, so that a tiny budget still gets there.
+        do {
+            if (StepPendingDecode(pendingDecodes.front(), deadline)) pendingDecodes.pop_front();
+        } while (!pendingDecodes.empty() && Clock::now() < deadline);
+        worstDecodeFrameSeconds =
+            std::max(worstDecodeFrameSeconds, std::chrono::duration<double>(Clock::now() - start).count());
+        if (!pendingDecodes.empty()) co_await Platform::NextFrame{};
+    }
+    decodeRunning = false;
 }
 
 }  // namespace Tivolanti::Drawings

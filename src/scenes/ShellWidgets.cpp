@@ -445,6 +445,33 @@ UI::AudioPopupController& AudioPopup(SceneObject& parent) {
 
 }  // namespace
 
+namespace {
+
+// While albums load: a veil over the update button that shrinks as they
+// arrive (1 - progress) and a dot circling it.
+void UpdateProgressMarks(Button& button, UI::NavigationBarRoot& root) {
+    SceneObject& veil = Place(SceneObject::CreateUI("Progress", &button.sceneObject()), Center, {0, 0}, {84, 84});
+    auto& veilImage = veil.AddComponent<Platform::UI::Image>();
+    veilImage.sprite = CircleSprite();
+    veilImage.color = Hex(0xffffff, 0.65f);
+    veilImage.type = Platform::UI::Image::Type::Filled;
+    veilImage.fillMethod = Platform::UI::Image::FillMethod::Radial360;
+    veilImage.fillOrigin = int(Platform::UI::Image::Origin360::Top);
+    veilImage.raycastTarget = false;
+    veil.SetActive(false);
+    root.updateProgressImage = &veilImage;
+    SceneObject& spinner = Place(SceneObject::CreateUI("Spinner", &button.sceneObject()), Center, {0, 0}, {84, 84});
+    SceneObject& dot = Place(SceneObject::CreateUI("Dot", &spinner), TopCenter, {0, 2}, {18, 18});
+    auto& dotImage = dot.AddComponent<Platform::UI::Image>();
+    dotImage.sprite = CircleSprite();
+    dotImage.color = Purple;
+    dotImage.raycastTarget = false;
+    spinner.SetActive(false);
+    root.updateInProgressAnimation = &spinner.transform();
+}
+
+}  // namespace
+
 UI::NavigationBarController& NavigationBar(const NavigationBarOptions& options) {
     RegisterShellTemplates();
     SceneObject& canvas = ScreenCanvas("NavigationBar", 10);
@@ -520,7 +547,8 @@ UI::NavigationBarController& NavigationBar(const NavigationBarOptions& options) 
          }},
     };
     // Without a content address there is nothing to update: no button for it.
-    if (!Application::AppSettings::Current().contentUrl.empty())
+    if (!Application::AppSettings::Current().contentUrl.empty() ||
+        !Application::AppSettings::Current().contentSandboxUrl.empty())
         items.push_back({"Update", "ui/buttons/update", "+", Green, [r] {
                              if (r) r->UpdateButtonWasPressed();
                          }});
@@ -543,7 +571,10 @@ UI::NavigationBarController& NavigationBar(const NavigationBarOptions& options) 
         foldout.otherTweeners.push_back(&show);
         root.deactivableButtons.push_back(&b);
         if (std::string(item.name) == "Help") root.helpButton = &b.sceneObject();
-        if (std::string(item.name) == "Update") root.updateButton = &b;
+        if (std::string(item.name) == "Update") {
+            root.updateButton = &b;
+            UpdateProgressMarks(b, root);
+        }
     }
     Button& menuButton = IconButton(menu, "MenuButton", "ui/buttons/menu", Purple, "≡", Center, {0, 0}, 96, [r] {
         if (r) r->MenuButtonWasPressed();

@@ -1,3 +1,4 @@
+#include "catalogue/AlbumAssetBundleLoader.h"
 #include "foundation/AppSettings.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Image.h"
@@ -39,6 +40,7 @@ void BuildStartScene(Scene&) {
 void RegisterStartScene() { SceneManager::RegisterScene(StartSceneName, BuildStartScene); }
 
 void RegisterShellScenes() {
+    Drawings::RegisterAlbumContentDelivery();
     RegisterStartScene();
     RegisterIntroScene();
     RegisterMainMenuScene();

@@ -17,6 +17,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "shell/AlbumContentLink.h"
 #include "shell/AppController.h"
 #include "shell/MusicController.h"
 #include "shell/ShellText.h"
@@ -120,9 +121,23 @@ void NavigationBarRoot::OpenUrl(const std::string& url) {
 }
 
 void NavigationBarRoot::Update() {
-    auto* loadingImage = updateProgressImage.Get();
-    if (loadingImage) loadingImage->sceneObject().SetActive(false);  // no content delivery yet: never loading
-    if (auto* spinner = updateInProgressAnimation.Get()) spinner->SetLocalEulerAngles({0, 0, 0});
+    // Only ask a loader that exists: the bar never creates one just to draw itself.
+    AlbumContentLink* content = AlbumContentLink::Created() ? AlbumContentLink::Current() : nullptr;
+    const bool loading = content && content->Loading();
+    if (auto* progress = updateProgressImage.Get()) {
+        if (progress->sceneObject().ActiveSelf() != loading) progress->sceneObject().SetActive(loading);
+        if (loading) progress->fillAmount = 1.0f - content->LoadingProgress();
+    }
+    if (!updateInProgressAnimation && updateButton)
+        if (SceneObject* spinner = updateButton->sceneObject().FindChild("Spinner"))
+            updateInProgressAnimation = &spinner->transform();
+    if (auto* spinner = updateInProgressAnimation.Get()) {
+        if (spinner->sceneObject().ActiveSelf() != loading) spinner->sceneObject().SetActive(loading);
+        if (loading)
+            spinner->SetLocalEulerAngles({0, 0, spinner->localEulerAngles().z - 270.0f * Time::unscaledDeltaTime()});
+        else
+            spinner->SetLocalEulerAngles({0, 0, 0});
+    }
 }
 
 // ---- controller ---------------------------------------------------------------
@@ -416,34 +431,77 @@ void NavigationBarController::RootInfoButtonPressed(NavigationBarRoot* root) {
 }
 
 void NavigationBarController::RootUpdateButtonPressed(NavigationBarRoot*) {
-    // Content delivery is not part of the game yet: there is nothing to look for.
+    AlbumContentLink* content = AlbumContentLink::Current();
+    if (!content || content->AssetBundleUrl().empty()) {
+        NoUpdateInfoEnabled = true;
+        return AssetBundleCollectionCreated(nullptr);
+    }
+    // A press while albums load would only be refused by the loader.
+    if (content->Loading()) return;
     NoUpdateInfoEnabled = true;
-    AssetBundleCollectionCreated(nullptr);
+    content->StartLoadingCollectionAssetBundle();
 }
 
 void NavigationBarController::AssetBundleCollectionCreated(Mervanta::Utilities::Notification*) {
     SetupUpdateButton();
-    // No content loader exists: nothing to update automatically.
+    AlbumContentLink* content = AlbumContentLink::Current();
+    AlbumContentCollection* collection = content ? content->ContentCollection() : nullptr;
+    if (collection && !collection->AutomaticUpdateAlreadyDone()) {
+        collection->SetAutomaticUpdateAlreadyDone(true);
+        pendingCollection_ = dynamic_cast<Component*>(collection);
+        StartRoutine(WaitForContentCache());
+    } else if (NoUpdateInfoEnabled) {
+        NoUpdateInfoEnabled = false;
+        ShowNoUpdateInfo();
+    }
+}
+
+AlbumContentCollection* NavigationBarController::PendingCollection() const {
+    return dynamic_cast<AlbumContentCollection*>(pendingCollection_.Get());
+}
+
+Routine NavigationBarController::WaitForContentCache() {
+    // The cache folder is made (or found unusable) at once; without it the
+    // bundles download uncached, so there is nothing to wait for beyond a frame.
+    co_await NextFrame{};
+    AlbumContentLink* content = AlbumContentLink::Current();
+    AlbumContentCollection* collection = PendingCollection();
+    if (!content || !collection) co_return;
+    content->CacheReady();
+    if (collection->DownloadRequired() && !collection->DownloadAllowed())
+        ShowCollectionDownloadDialog();
+    else
+        StartLoadingCollection();
+}
+
+void NavigationBarController::StartLoadingCollection() {
+    AlbumContentCollection* collection = PendingCollection();
     if (NoUpdateInfoEnabled) {
         NoUpdateInfoEnabled = false;
         ShowNoUpdateInfo();
     }
+    pendingCollection_ = {};
+    if (collection) collection->StartLoadingAssetBundles();
 }
 
 void NavigationBarController::SetupUpdateButton() {
     auto* r = Root();
     if (!r) return;
     // Interactable only with a content address and a loader to use it.
-    if (auto* b = r->updateButton.Get()) b->SetInteractable(false);
+    AlbumContentLink* content = AlbumContentLink::Current();
+    if (auto* b = r->updateButton.Get()) b->SetInteractable(content && !content->AssetBundleUrl().empty());
 }
 
 void NavigationBarController::ShowNoUpdateInfo() {
     auto* r = Root();
     auto* original = infoPanelTemplate.Get();
     if (!r || !original) return;
+    // A fetch that failed is not "you have everything".
+    AlbumContentLink* content = AlbumContentLink::Created() ? AlbumContentLink::Current() : nullptr;
+    const bool failed = content && content->CollectionFetchFailed();
     auto& popup = Instantiate(*original, r->popupContainerTransform.Get());
     popup.destroyOnClose = true;
-    popup.SetDescription(Localization::Get(noUpdateRequiredInfoText));
+    popup.SetDescription(Localization::Get(failed ? downloadFailedInfoText : noUpdateRequiredInfoText));
     popup.Open();
 }
 
@@ -451,7 +509,14 @@ void NavigationBarController::ShowCollectionDownloadDialog() {
     NoUpdateInfoEnabled = false;
     auto* r = Root();
     auto* original = alertPanelTemplate.Get();
-    if (!r || !original || downloadAlert_) return;
+    if (!r || !original) {
+        // Nobody to ask: nothing is downloaded, what is cached still arrives.
+        if (AlbumContentCollection* collection = PendingCollection()) collection->StartLoadingAssetBundles();
+        pendingCollection_ = {};
+        return;
+    }
+    if (downloadAlert_) return;
+    Log("[Navigation] asking whether to download new albums");
     downloadAlert_ = &Instantiate(*original, r->popupContainerTransform.Get());
     downloadAlert_->destroyOnClose = true;
     downloadAlert_->SetTitle(Localization::Get(collectionDownloadDialogTitle));
@@ -463,11 +528,23 @@ void NavigationBarController::ShowCollectionDownloadDialog() {
 }
 
 void NavigationBarController::DownloadDialogConfirmed(AlertPopupController* popup) {
-    // Allowing the download starts the collection's load once content delivery exists.
+    if (AlbumContentCollection* collection = PendingCollection()) collection->SetDownloadAllowed(true);
+    StartLoadingCollection();
     popup->Close();
 }
 
-void NavigationBarController::DownloadDialogDenied(AlertPopupController* popup) { popup->Close(); }
+void NavigationBarController::DownloadDialogDenied(AlertPopupController* popup) {
+    // No download; the albums already in the cache still arrive.
+    if (AlbumContentCollection* collection = PendingCollection()) collection->StartLoadingAssetBundles();
+    pendingCollection_ = {};
+    popup->Close();
+}
+
+void NavigationBarController::OnDestroy() {
+    // Left with the question unanswered: the next screen's bar asks again.
+    if (AlbumContentCollection* collection = PendingCollection()) collection->SetAutomaticUpdateAlreadyDone(false);
+    pendingCollection_ = {};
+}
 
 void NavigationBarController::ButtonsActivation(bool activate) {
     if (auto* r = Root()) r->ButtonsActivation(activate);

@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
+#include "shell/AlbumContentLink.h"
 #include "shell/CanvasRootController.h"
 #include "shell/Foldouts.h"
 #include "shell/LinkMinigameController.h"
@@ -115,8 +116,13 @@ public:
     // The quit question (quit / stay) over the screen.
     void AskToQuit();
     AlertPopupController* QuitAlert() const { return quitAlert_.Get(); }
+    // The no-update message, or the failure message when the last fetch failed.
     void ShowNoUpdateInfo();
     void ShowCollectionDownloadDialog();
+    // The collection starts loading its album bundles (with the no-update
+    // message first after a press of the update button).
+    void StartLoadingCollection();
+    AlertPopupController* DownloadAlert() const { return downloadAlert_.Get(); }
 
     // Named handlers.
     void ResetSandboxActivationProgress();
@@ -134,6 +140,7 @@ public:
     std::string noUpdateRequiredInfoText = "Navigation.NoUpdateRequired";
     std::string collectionDownloadDialogTitle = "Navigation.DownloadTitle";
     std::string collectionDownloadDialogText = "Navigation.DownloadText";
+    std::string downloadFailedInfoText = "Navigation.DownloadFailed";
     // Time for the exit animation before back or home replaces the screen.
     float sceneLoadDelay = 0.3f;
 
@@ -142,8 +149,13 @@ protected:
     void Update() override;
     void BeginListeningToUIEvents() override;
     void EndListeningToUIEvents() override;
+    void OnDestroy() override;
 
 private:
+    Platform::Routine WaitForContentCache();
+    AlbumContentCollection* PendingCollection() const;
+    // The collection whose question is open or whose loading is about to start.
+    Platform::Ref<Platform::Component> pendingCollection_;
     void RootBackButtonPressed(NavigationBarRoot*);
     void RootHomeButtonPressed(NavigationBarRoot*);
     void RootMenuButtonPressed(NavigationBarRoot*);

@@ -31,7 +31,7 @@ protected:
     NavigationBarTest() {
         auto s = Tivolanti::Application::AppSettings::Current();
         s.sandboxCode = "q7m2tke";
-        s.contentUrl = "https://content.example/";
+        s.contentUrl = "http://127.0.0.1:9/collection.json";  // nothing listens there
         Tivolanti::Application::AppSettings::SetCurrent(s);
         StartProgram();
         EXPECT_TRUE(GoToMenu());
@@ -82,11 +82,11 @@ TEST_F(NavigationBarTest, OnlyTheExactCodeTogglesTheSandboxAndItSurvivesARestart
     EXPECT_FALSE(AppController::SharedController()->IsSandbox());
 }
 
-TEST_F(NavigationBarTest, TheUpdateButtonIsInertAndTheScreenLeavesWithItsExitAnimation) {
+TEST_F(NavigationBarTest, TheUpdateButtonWorksWithAnAddressAndTheScreenLeavesWithItsExitAnimation) {
     auto* root = bar->Root();
     ASSERT_TRUE(root->updateButton);
-    EXPECT_FALSE(root->updateButton->interactable) << "no content loader yet";
-    root->UpdateButtonWasPressed();  // no content delivery: says there is nothing new
+    EXPECT_TRUE(root->updateButton->interactable) << "a content loader with an address";
+    root->UpdateButtonWasPressed();  // the server is not there: the fetch fails and says so
     StepSeconds(0.4f);
     EXPECT_EQ(ActiveScene(), "MainMenu");
     bar->ShowCollectionDownloadDialog();

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "platform/Engine.h"
 #include "platform/audio/AudioSettings.h"
@@ -306,6 +308,8 @@ int Application::Run() {
                     quitAfterFrame = true;
                 else if (action.kind == InputScript::Action::Kind::Resize)
                     backend_->Resize(action.size);
+                else if (action.kind == InputScript::Action::Kind::Wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(action.size.x));
                 else
                     shots.push_back(action.text);
             }

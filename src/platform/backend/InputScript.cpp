@@ -196,6 +196,11 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
                 return fail("expected 'resize WIDTH HEIGHT' in pixels from " + std::to_string(MinResizeSide) + " to " +
                             std::to_string(MaxResizeSide));
             add(f, Kind::Resize)->size = {*width, *height};
+        } else if (action == "wait") {
+            const auto ms = w.size() == 4 ? ToInt(w[3]) : std::nullopt;
+            if (!ms || *ms < 0 || *ms > MaxWaitMilliseconds)
+                return fail("expected 'wait MILLISECONDS' from 0 to " + std::to_string(MaxWaitMilliseconds));
+            add(f, Kind::Wait)->size = {*ms, 0};
         } else if (action == "quit") {
             if (w.size() != 3) return fail("expected 'quit'");
             add(f, Kind::Quit);
@@ -261,6 +266,7 @@ std::vector<InputScript::Action> InputScript::Play(int frame, int screenHeight) 
             case Kind::Screenshot:
             case Kind::Quit:
             case Kind::Resize:
+            case Kind::Wait:
                 forCaller.push_back(a);
                 break;
         }

@@ -22,6 +22,9 @@ namespace Platform {
 //   at 95 text hello world
 //   at 99 screenshot shots/menu.png
 //   at 100 resize 600 800          the window or off-screen picture becomes 600 x 800 pixels
+//   at 110 wait 500                the program sleeps 500 ms of real time before this frame
+//                                  (lets an outside server answer a headless run that runs
+//                                  faster than real time)
 //   at 120 quit
 //
 // Positions are pixels from the top-left corner, as in a screenshot.
@@ -41,11 +44,11 @@ public:
     static constexpr size_t MaxScriptBytes = 16u << 20;
 
     struct Action {
-        enum class Kind { PointerDown, PointerMove, PointerUp, Scroll, KeyDown, KeyUp, Text, Screenshot, Quit, Resize };
+        enum class Kind { PointerDown, PointerMove, PointerUp, Scroll, KeyDown, KeyUp, Text, Screenshot, Quit, Resize, Wait };
         int frame = 0;
         Kind kind = Kind::PointerMove;
         Vector2 position{0, 0};  // top-left origin; scroll delta for Scroll
-        Vector2Int size{0, 0};   // pixels for Resize
+        Vector2Int size{0, 0};   // pixels for Resize; milliseconds in x for Wait
         bool touch = false;
         KeyCode key = KeyCode::None;
         std::string text;  // typed text or screenshot path
@@ -54,6 +57,8 @@ public:
     // The sides a scripted resize may ask for, in pixels.
     static constexpr int MinResizeSide = 64;
     static constexpr int MaxResizeSide = 8192;
+    // The longest real-time wait one line may ask for, in milliseconds.
+    static constexpr int MaxWaitMilliseconds = 60'000;
 
     // None, with "<name>:<line>: <reason>" in `error`, when a line does not parse.
     static std::optional<InputScript> Parse(std::string_view text, const std::string& name, std::string* error);
@@ -62,7 +67,7 @@ public:
     static std::optional<KeyCode> KeyFromName(std::string_view name);
 
     // Injects this frame's input through InputSystem for a screen of that
-    // height. Screenshots, resizes and quits are returned for the caller to carry out.
+    // height. Screenshots, resizes, waits and quits are returned for the caller to carry out.
     std::vector<Action> Play(int frame, int screenHeight);
 
     const std::vector<Action>& Actions() const { return actions_; }

@@ -211,6 +211,12 @@ std::optional<Image> Bundle::LoadImage(std::string_view textureName) const {
     return image;
 }
 
+std::optional<std::vector<uint8_t>> Bundle::ReadTextureBytes(std::string_view textureName) const {
+    const TextureEntry* t = FindTexture(textureName);
+    if (!t) return std::nullopt;
+    return ReadEntry(t->file);
+}
+
 Texture2D* Bundle::LoadTexture(std::string_view textureName) const {
     auto image = LoadImage(textureName);
     if (!image) return nullptr;

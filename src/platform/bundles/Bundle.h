@@ -50,12 +50,16 @@ public:
     Bundle& operator=(const Bundle&) = delete;
 
     const std::string& Name() const { return name_; }
+    const BundleLimits& Limits() const { return limits_; }
     // Every file entry of the archive (directories left out), in archive order.
     const std::vector<std::string>& EntryNames() const { return entries_; }
     // The scene-object templates of the index (each an object with a "name").
     const std::vector<nlohmann::json>& Templates() const { return templates_; }
     const std::vector<TextureEntry>& Textures() const { return textures_; }
     bool HasTexture(std::string_view textureName) const;
+    // The encoded bytes of one texture (for callers that decode it over
+    // several frames); none (logged) when the bundle lacks it or it is damaged.
+    std::optional<std::vector<uint8_t>> ReadTextureBytes(std::string_view textureName) const;
 
     // One entry unpacked; none (logged) when missing or damaged.
     std::optional<std::vector<uint8_t>> ReadEntry(std::string_view entryName) const;

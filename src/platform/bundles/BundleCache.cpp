@@ -107,6 +107,34 @@ void BundleRequest::Finish(std::shared_ptr<Bundle> bundle, std::string error) {
     Complete();
 }
 
+std::shared_ptr<BundleRequest> BundleRequest::FromCache(BundleCache& cache, const std::string& url,
+                                                        const BundleHash& hash, const BundleLimits& bundleLimits) {
+    auto r = std::make_shared<BundleRequest>();
+    auto name = BundleNameFromUrl(url);
+    if (!name || !hash.IsValid()) {
+        r->Finish(nullptr, url + ": no usable bundle name and hash to look up in the cache");
+        return r;
+    }
+    const bool present = cache.Contains(*name, hash);
+    auto bytes = cache.Load(*name, hash);
+    if (!bytes) {
+        r->errorLogged_ = present;  // the cache named the damaged file
+        r->Finish(nullptr, url + ": version " + hash.ToHex() + " is not in the cache");
+        return r;
+    }
+    std::string why;
+    auto bundle = Bundle::Open(std::move(*bytes), *name, bundleLimits, &why);
+    if (!bundle) {
+        cache.Remove(*name, hash);
+        r->Finish(nullptr, url + ": " + why);
+        return r;
+    }
+    r->fromCache_ = true;
+    r->cached_ = true;
+    r->Finish(std::move(bundle), {});
+    return r;
+}
+
 std::shared_ptr<BundleRequest> BundleRequest::Start(HttpClient& client, BundleCache* cache, const std::string& url,
                                                     std::optional<BundleHash> hash, const HttpLimits& httpLimits,
                                                     const BundleLimits& bundleLimits) {

@@ -64,6 +64,9 @@ public:
     const std::shared_ptr<Bundle>& GetBundle() const { return bundle_; }
     bool FromCache() const { return fromCache_; }
     bool Cached() const { return cached_; }
+    // The failure was logged already (the cache reported a damaged file), so
+    // the caller need not log it again.
+    bool ErrorLogged() const { return errorLogged_; }
     // Bytes so far and in all of the download (0 and -1 from the cache).
     uint64_t BytesReceived() const { return http_ ? http_->BytesReceived() : 0; }
     int64_t BytesTotal() const { return http_ ? http_->BytesTotal() : -1; }
@@ -74,6 +77,11 @@ public:
                                                 std::optional<BundleHash> hash, const HttpLimits& httpLimits = {},
                                                 const BundleLimits& bundleLimits = {});
 
+    // From the cache only, never the network: completes at once, with the
+    // bundle or with an error (not cached, damaged, no valid name and hash).
+    static std::shared_ptr<BundleRequest> FromCache(BundleCache& cache, const std::string& url, const BundleHash& hash,
+                                                    const BundleLimits& bundleLimits = {});
+
 private:
     void Finish(std::shared_ptr<Bundle> bundle, std::string error);
     std::shared_ptr<HttpRequest> http_;
@@ -81,6 +89,7 @@ private:
     std::string error_;
     bool fromCache_ = false;
     bool cached_ = false;
+    bool errorLogged_ = false;
 };
 
 }  // namespace Platform

@@ -59,41 +59,45 @@ std::string TooManyPixels(const char* format, uint64_t width, uint64_t height, u
            " pixels (more than the " + std::to_string(maxPixels) + " pixels allowed here)";
 }
 
-std::optional<Image> DecodePng(const uint8_t* data, size_t size, std::string& error, uint64_t maxPixels) {
-    std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), &spng_ctx_free);
+using SpngContext = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
+
+// A decoder for the file with its header checked against every limit; none
+// (the reason in `error`) before any pixel memory is allocated.
+SpngContext OpenPng(const uint8_t* data, size_t size, std::string& error, uint64_t maxPixels, spng_ihdr& ihdr) {
+    SpngContext ctx(spng_ctx_new(0), &spng_ctx_free);
+    SpngContext none(nullptr, &spng_ctx_free);
     if (!ctx) {
         error = "PNG: cannot create a decoder";
-        return std::nullopt;
+        return none;
     }
     spng_set_image_limits(ctx.get(), MaxImageDimension, MaxImageDimension);
     // Ancillary chunks (text, ICC profiles) are never needed; keep them small.
     spng_set_chunk_limits(ctx.get(), 64u << 20, 8u << 20);
     spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
     int err = spng_set_png_buffer(ctx.get(), data, size);
-    spng_ihdr ihdr{};
     if (!err) err = spng_get_ihdr(ctx.get(), &ihdr);
     if (err == SPNG_EUSER_WIDTH || err == SPNG_EUSER_HEIGHT) {
         error = "PNG: refusing a picture of " + std::to_string(Be32(data + 16)) + " x " +
                 std::to_string(Be32(data + 20)) + " pixels (more than " + std::to_string(MaxImageDimension) +
                 " on a side)";
-        return std::nullopt;
+        return none;
     }
     if (err) {
         error = "PNG: cannot read the header: " + SpngError(err);
-        return std::nullopt;
+        return none;
     }
     if (ihdr.width == 0 || ihdr.height == 0 || ihdr.width > MaxImageDimension || ihdr.height > MaxImageDimension) {
         error = "PNG: refusing a picture of " + std::to_string(ihdr.width) + " x " + std::to_string(ihdr.height) +
                 " pixels";
-        return std::nullopt;
+        return none;
     }
     if (uint64_t(ihdr.width) * ihdr.height > maxPixels) {
         error = TooManyPixels("PNG", ihdr.width, ihdr.height, maxPixels);
-        return std::nullopt;
+        return none;
     }
     if (!PngChunksComplete(data, size)) {
         error = "PNG: the file is cut short (no complete IEND chunk in " + std::to_string(size) + " bytes)";
-        return std::nullopt;
+        return none;
     }
     int channels = 1;
     switch (ihdr.color_type) {
@@ -115,14 +119,23 @@ std::optional<Image> DecodePng(const uint8_t* data, size_t size, std::string& er
     if (rawBytes > uint64_t(size) * MaxDeflateRatio + PngSlackBytes) {
         error = "PNG: header promises " + std::to_string(ihdr.width) + " x " + std::to_string(ihdr.height) +
                 " pixels, more than " + std::to_string(size) + " bytes can hold";
-        return std::nullopt;
+        return none;
     }
     size_t outSize = 0;
     err = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &outSize);
     if (err || outSize != size_t(ihdr.width) * ihdr.height * 4) {
         error = "PNG: unsupported format: " + SpngError(err);
-        return std::nullopt;
+        return none;
     }
+    return ctx;
+}
+
+std::optional<Image> DecodePng(const uint8_t* data, size_t size, std::string& error, uint64_t maxPixels) {
+    spng_ihdr ihdr{};
+    SpngContext ctx = OpenPng(data, size, error, maxPixels, ihdr);
+    if (!ctx) return std::nullopt;
+    const size_t outSize = size_t(ihdr.width) * ihdr.height * 4;
+    int err = 0;
     Image image;
     image.width = int(ihdr.width);
     image.height = int(ihdr.height);
@@ -431,6 +444,111 @@ std::vector<uint8_t> EncodeJpeg(const Image& image, int quality) {
         LogError(std::string("JPEG: cannot encode: ") + tjGetErrorStr2(tj.handle));
     tjFree(buffer);
     return out;
+}
+
+// ---- decoding a few rows at a time -------------------------------------------------
+
+struct ImageDecoder::State {
+    std::vector<uint8_t> bytes;
+    uint64_t maxPixels = MaxImagePixels;
+    SpngContext ctx{nullptr, &spng_ctx_free};
+    Image image;
+    int row = 0;
+    bool whole = false;  // JPEG or interlaced PNG: decoded in one step
+    bool finished = false;
+    std::string error;
+};
+
+ImageDecoder::ImageDecoder() : state_(std::make_unique<State>()) {}
+ImageDecoder::~ImageDecoder() = default;
+
+std::unique_ptr<ImageDecoder> ImageDecoder::Start(std::vector<uint8_t> bytes, std::string* error, uint64_t maxPixels) {
+    std::unique_ptr<ImageDecoder> decoder(new ImageDecoder());
+    State& s = *decoder->state_;
+    s.bytes = std::move(bytes);
+    s.maxPixels = maxPixels;
+    std::string why;
+    if (s.bytes.empty()) {
+        why = "Image: no data to decode";
+    } else if (IsPng(s.bytes.data(), s.bytes.size())) {
+        spng_ihdr ihdr{};
+        s.ctx = OpenPng(s.bytes.data(), s.bytes.size(), why, maxPixels, ihdr);
+        if (s.ctx && ihdr.interlace_method != SPNG_INTERLACE_NONE) {
+            s.ctx.reset();
+            s.whole = true;
+        } else if (s.ctx) {
+            const int err =
+                spng_decode_image(s.ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+            if (err) {
+                why = "PNG: cannot decode: " + SpngError(err);
+                s.ctx.reset();
+            } else {
+                s.image.width = int(ihdr.width);
+                s.image.height = int(ihdr.height);
+                // Reserved, not filled: the memory is touched row by row as
+                // it is decoded, so that no step pays for all of it.
+                s.image.pixels.reserve(size_t(ihdr.width) * ihdr.height);
+            }
+        }
+    } else if (IsJpeg(s.bytes.data(), s.bytes.size())) {
+        s.whole = true;
+    } else {
+        why = "Image: neither PNG nor JPEG (" + std::to_string(s.bytes.size()) + " bytes)";
+    }
+    if (!s.ctx && !s.whole) {
+        if (error) *error = why;
+        return nullptr;
+    }
+    return decoder;
+}
+
+bool ImageDecoder::Step(std::chrono::steady_clock::time_point deadline) {
+    State& s = *state_;
+    if (s.finished) return true;
+    if (s.whole) {
+        auto image = DecodeImage(s.bytes.data(), s.bytes.size(), &s.error, s.maxPixels);
+        if (image) s.image = std::move(*image);
+        s.finished = true;
+        return true;
+    }
+    const size_t rowBytes = size_t(s.image.width) * 4;
+    // The clock is read every few rows: a row of a large picture costs microseconds.
+    constexpr int RowsPerCheck = 8;
+    while (s.row < s.image.height) {
+        for (int n = 0; n < RowsPerCheck && s.row < s.image.height; ++n) {
+            s.image.pixels.resize(size_t(s.row + 1) * s.image.width);
+            const int err =
+                spng_decode_row(s.ctx.get(), s.image.pixels.data() + size_t(s.row) * s.image.width, rowBytes);
+            ++s.row;
+            if (err == SPNG_EOI) {
+                s.row = s.image.height;
+                s.image.pixels.resize(size_t(s.image.width) * s.image.height);
+            } else if (err) {
+                s.error = "PNG: cannot decode: " + SpngError(err);
+                s.finished = true;
+                s.ctx.reset();
+                return true;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) break;
+    }
+    if (s.row < s.image.height) return false;
+    s.finished = true;
+    s.ctx.reset();
+    s.bytes = {};
+    return true;
+}
+
+bool ImageDecoder::Done() const { return state_->finished; }
+bool ImageDecoder::Failed() const { return state_->finished && !state_->error.empty(); }
+const std::string& ImageDecoder::Error() const { return state_->error; }
+int ImageDecoder::RowsDecoded() const {
+    return state_->whole ? (state_->finished ? state_->image.height : 0) : state_->row;
+}
+
+std::optional<Image> ImageDecoder::Take() {
+    if (!state_->finished || !state_->error.empty()) return std::nullopt;
+    return std::move(state_->image);
 }
 
 }  // namespace Platform

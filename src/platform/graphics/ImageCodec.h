@@ -1,6 +1,8 @@
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +39,33 @@ inline std::optional<Image> DecodeImage(const std::vector<uint8_t>& bytes, std::
                                         uint64_t maxPixels = MaxImagePixels) {
     return DecodeImage(bytes.data(), bytes.size(), error, maxPixels);
 }
+
+// Decodes a picture a few rows at a time, so that a large one can be spread
+// over frames (the first call of Step does the header's work at once). PNGs
+// decode row by row; JPEGs and interlaced PNGs decode whole in their first
+// step. The same checks and caps as DecodeImage.
+class ImageDecoder {
+public:
+    // None, with the reason in `error`, for data that is neither format or
+    // whose header breaks a limit.
+    static std::unique_ptr<ImageDecoder> Start(std::vector<uint8_t> bytes, std::string* error = nullptr,
+                                               uint64_t maxPixels = MaxImagePixels);
+    ~ImageDecoder();
+    // Decodes until the picture is done or the deadline has passed (checked
+    // every few rows); true once finished, successfully or not.
+    bool Step(std::chrono::steady_clock::time_point deadline);
+    bool Done() const;
+    bool Failed() const;
+    const std::string& Error() const;
+    int RowsDecoded() const;
+    // The picture, once done without an error (then the decoder is empty).
+    std::optional<Image> Take();
+
+private:
+    ImageDecoder();
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 bool IsPng(const uint8_t* data, size_t size);
 bool IsJpeg(const uint8_t* data, size_t size);

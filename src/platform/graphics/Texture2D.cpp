@@ -137,6 +137,23 @@ void Texture2D::FromImage(const Image& image) {
     BumpVersion();
 }
 
+void Texture2D::FromImage(Image&& image) {
+    if (!ValidSide(image.width) || !ValidSide(image.height) ||
+        image.pixels.size() != size_t(image.width) * size_t(image.height)) {
+        LogError("Texture2D: ignoring a malformed image");
+        return;
+    }
+    const size_t w = size_t(image.width);
+    for (size_t top = 0, bottom = size_t(image.height) - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(image.pixels.begin() + top * w, image.pixels.begin() + (top + 1) * w,
+                         image.pixels.begin() + bottom * w);
+    width_ = image.width;
+    height_ = image.height;
+    pixels_ = std::move(image.pixels);
+    image = Image{};
+    BumpVersion();
+}
+
 std::vector<uint8_t> Texture2D::EncodeToPNG() const { return EncodePng(ToImage()); }
 
 std::vector<uint8_t> Texture2D::EncodeToJPG(int quality) const { return EncodeJpeg(ToImage(), quality); }

@@ -63,6 +63,9 @@ public:
     // Conversions to and from file row order (top row first).
     Image ToImage() const;
     void FromImage(const Image& image);
+    // The same, taking the picture's pixels over (flipped in place): no copy
+    // and no new allocation, for large pictures made a few rows a frame.
+    void FromImage(Image&& image);
 
 private:
     size_t Index(int x, int y) const {

@@ -108,6 +108,10 @@ TEST(InputScriptTest, AMalformedLineRejectsTheScriptAndNamesTheLine) {
         {"at 0 move 1 -2000000", "position -2000000 is beyond"},
         {"at 0 drag 0 0 5e6 0 10", "position 5e6 is beyond"},
         {"at 0 scroll 0 1e9", "scroll step 1e9 is beyond"},
+        {"at 0 wait", "expected 'wait MILLISECONDS'"},
+        {"at 0 wait -1", "expected 'wait MILLISECONDS'"},
+        {"at 0 wait 60001", "expected 'wait MILLISECONDS'"},
+        {"at 0 wait 1.5", "expected 'wait MILLISECONDS'"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -116,6 +120,14 @@ TEST(InputScriptTest, AMalformedLineRejectsTheScriptAndNamesTheLine) {
         EXPECT_NE(error.find("s.txt:2: "), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.line << " -> " << error;
     }
+}
+
+TEST(InputScriptTest, AWaitIsHandedToTheCallerWithItsMilliseconds) {
+    auto script = ParseOrFail("at 4 wait 250\nat 4 tap 1 1\n");
+    auto played = script.Play(4, 100);
+    ASSERT_EQ(played.size(), 1u) << "the tap is injected; only the wait comes back";
+    EXPECT_EQ(played[0].kind, InputScript::Action::Kind::Wait);
+    EXPECT_EQ(played[0].size.x, 250);
 }
 
 TEST(InputScriptTest, TheLargestGesturesWithinTheBoundsStillParse) {

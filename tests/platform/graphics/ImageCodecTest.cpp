@@ -287,3 +287,68 @@ TEST(ImageCodec, ErrorTextInsteadOfLogLineWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Steps with a deadline in the past: the least a step does.
+std::optional<Image> DecodeInSteps(const std::vector<uint8_t>& bytes, int* steps, std::string* error = nullptr) {
+    auto decoder = Platform::ImageDecoder::Start(bytes, error);
+    if (!decoder) return std::nullopt;
+    *steps = 1;
+    int rows = 0;
+    while (!decoder->Step(std::chrono::steady_clock::time_point{})) {
+        EXPECT_GT(decoder->RowsDecoded(), rows) << "every step gets further";
+        rows = decoder->RowsDecoded();
+        ++*steps;
+    }
+    if (error && decoder->Failed()) *error = decoder->Error();
+    return decoder->Take();
+}
+
+TEST(ImageDecoderTest, DecodesAPngAFewRowsAStepToTheSamePixelsAsAWholeDecode) {
+    for (bool opaque : {true, false}) {
+        SCOPED_TRACE(opaque ? "RGB" : "RGBA");
+        const Image source = Noise(37, 101, opaque, 7);
+        const auto png = EncodePng(source);
+        int steps = 0;
+        auto stepped = DecodeInSteps(png, &steps);
+        ASSERT_TRUE(stepped);
+        EXPECT_EQ(stepped->pixels, source.pixels);
+        EXPECT_EQ(steps, (101 + 7) / 8) << "eight rows between two looks at the clock";
+    }
+    // With time to spare one step does it all.
+    auto decoder = Platform::ImageDecoder::Start(EncodePng(Noise(20, 20, true, 3)));
+    ASSERT_TRUE(decoder);
+    EXPECT_TRUE(decoder->Step(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+    EXPECT_TRUE(decoder->Take());
+}
+
+TEST(ImageDecoderTest, RefusesWhatTheWholeDecodeRefusesAndFailsOnDamagedRows) {
+    const auto png = EncodePng(Noise(64, 64, true, 11));
+    std::string why;
+    auto cut = png;
+    cut.resize(png.size() / 2);
+    EXPECT_EQ(Platform::ImageDecoder::Start(cut, &why), nullptr);
+    EXPECT_NE(why.find("cut short"), std::string::npos) << why;
+    EXPECT_EQ(Platform::ImageDecoder::Start({1, 2, 3}, &why), nullptr);
+    EXPECT_EQ(Platform::ImageDecoder::Start(png, &why, 100), nullptr) << "over the pixel cap";
+    EXPECT_NE(why.find("refusing"), std::string::npos) << why;
+
+    // Rows whose compressed data is damaged (the chunk's checksum no longer holds).
+    auto damaged = png;
+    for (size_t i = 60; i < damaged.size() - 20; i += 7) damaged[i] ^= 0x5a;
+    int steps = 0;
+    auto result = DecodeInSteps(damaged, &steps, &why);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(DecodeImage(damaged, &why).has_value(), result.has_value());
+
+    // JPEG decodes whole in its first step.
+    const auto jpeg = EncodeJpeg(Noise(30, 30, true, 5), 90);
+    auto whole = DecodeImage(jpeg);
+    auto stepped = DecodeInSteps(jpeg, &steps);
+    ASSERT_TRUE(stepped && whole);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(stepped->pixels, whole->pixels);
+}
+
+}  // namespace

@@ -304,3 +304,22 @@ TEST(Sprite, PivotInPixelsAndTheTextureRef) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Texture2D, APictureTakenOverEndsUpAsACopiedOneWouldForEveryHeight) {
+    for (int height : {1, 2, 5, 6}) {
+        SCOPED_TRACE(height);
+        Platform::Image image{3, height, {}};
+        for (int i = 0; i < 3 * height; ++i)
+            image.pixels.push_back(Platform::Color32{uint8_t(i), uint8_t(i * 7), 9, 255});
+        Platform::Texture2D copied(1, 1), taken(1, 1);
+        copied.FromImage(image);
+        taken.FromImage(std::move(image));
+        EXPECT_EQ(taken.width(), 3);
+        EXPECT_EQ(taken.height(), height);
+        EXPECT_EQ(taken.GetPixels32(), copied.GetPixels32());
+    }
+}
+
+}  // namespace
