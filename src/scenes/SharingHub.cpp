@@ -42,7 +42,8 @@ std::pair<int, int> SharingTextureRenderer::SizeFor(int drawingWidth, int drawin
 Texture2D* SharingTextureRenderer::Render(int drawingWidth, int drawingHeight, const Texture2D* painting,
                                           const Texture2D* lines, const Texture2D* frame) {
     if (drawingWidth <= 0 || drawingHeight <= 0) return nullptr;
-    const auto [w, h] = SizeFor(drawingWidth, drawingHeight);
+    // Plain names, not a structured binding: lambdas below use them (clang 14 cannot capture bindings).
+    const int w = SizeFor(drawingWidth, drawingHeight).first, h = SizeFor(drawingWidth, drawingHeight).second;
     const bool turnFrame = frame && (frame->width() > frame->height()) != (w > h);
     // Nearest pixel of each input for every output column and row (a frame
     // turned a quarter swaps them), so the loop below only reads and blends.
