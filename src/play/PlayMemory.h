@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "painting/CursorConfig.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/graphics/Texture2D.h"
@@ -28,17 +29,8 @@ void SeedPlayRandom(uint32_t seed);
 float RandomRange(float min, float max);
 int RandomInt(int minInclusive, int maxInclusive);
 
-// A pointer cursor: a texture and its hot spot (none: the system cursor).
-// Installed only where a mouse is present; a touch screen shows no pointer.
-struct CursorConfig {
-    Platform::Ref<Platform::Texture2D> texture;
-    Platform::Vector2 hotSpot{0, 0};
-    static void Reset();
-    void Apply() const;
-    // The first of the named pictures listed under "cursors" in ui/ui.json, with its hot spot;
-    // none (the system cursor) when no name is listed or its picture is missing.
-    static CursorConfig FromContent(std::initializer_list<const char*> names);
-};
+// A pointer cursor (the open and closed hands of the games).
+using CursorConfig = ::CursorConfig;
 }  // namespace Tivolanti::Play
 
 namespace Tivolanti::UI {

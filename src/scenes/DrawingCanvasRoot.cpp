@@ -88,17 +88,11 @@ void DrawingCanvasRoot::SetupCurrentPenComponent() {
         c->SetCurrentSandPen(pen);
         if (DrawingSandPenFiller* f = currentPenFiller.Get()) c->SetGaugeLevel(f->FillAmount());
     }
-    if (pen) drawingCursor.tint = pen->GetColor();
+    if (pen) drawingCursor.SetTintColor(pen->GetColor());
     if (MeshRenderer* hub = pensHubFace.Get())
         if (Material* m = hub->sharedMaterial(); m && m->HasProperty("_Color"))
             m->SetColor(pen ? pen->GetColor() : Color(0.62f, 0.64f, 0.7f, 1));
-    if ((pen ? drawingCursor : peelingCursor).Apply()) {
-        cursorSet = true;
-    } else if (cursorSet) {
-        // The mouse went away: give the pointer back.
-        Cursor::SetCursor(nullptr, {0, 0});
-        cursorSet = false;
-    }
+    (pen ? drawingCursor : peelingCursor).Apply();
     // The ring sits on the chosen pen's button, the peeler's when no pen is chosen.
     const Category category = pen ? pen->Category() : Category::None;
     ringTarget = nullptr;
@@ -372,7 +366,7 @@ void DrawingCanvasRoot::OnDestroy() {
     if (DrawingSandPenFiller* f = subscribedFiller.Get())
         f->PenDrained.Remove(this, &DrawingCanvasRoot::CurrentPenFillerPenDrained);
     // Leaving the screen gives the system pointer back.
-    if (cursorSet) Cursor::SetCursor(nullptr, {0, 0});
+    CursorConfig::Reset();
 }
 
 }  // namespace Tivolanti::Scenes

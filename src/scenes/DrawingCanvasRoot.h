@@ -153,7 +153,6 @@ private:
     Platform::Vector2 dragFrom{0, 0}, dragPrevious{0, 0}, dragCurrent{0, 0};
     bool pressTaken = false;
     bool isDrawing = false;
-    bool cursorSet = false;
     bool penReloadPopupOpen = false;
     bool reloadPopupSeen = false;  // the open state came from a popup found in the container
     float savedPopupLeft = 0;
