@@ -14,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "play/MemoryTile.h"
 #include "play/PlayConfig.h"
+#include "play/PlayPromotion.h"
 #include "play/PlaySessionStatus.h"
 #include "play/PlayStates.h"
 #include "play/StateMachine.h"
@@ -46,6 +47,8 @@ public:
     Platform::Ref<Platform::UI::Button> timerButton;
     Platform::Ref<Platform::UI::Image> timerImage;
     Platform::Ref<Platform::SceneObject> popupRoot;
+    // The promotional popup between games (the pen reload popup).
+    Play::PromoPopupOpener promoPopupController;
 };
 
 // Deals the board, shows it, runs the clock and opens the end popups.
@@ -61,6 +64,8 @@ public:
     std::optional<Play::BoardSetup> BoardSetup();
     float TweensWaitTime() const { return tweensWaitTime; }
     AlertPopupController* OpenPopup() const { return openPopup.Get(); }
+    // A promotion is showing before the end popup.
+    bool PromoPopupOpen() const { return promoShowing_; }
 
     void TimerButtonPressed(PlayMemoryRoot* root);
     void OpenVictoryAlertPopup();
@@ -91,6 +96,7 @@ private:
     void Deal();
     void ShowCards();
     void OpenEndPopup(const std::string& titleKey, const std::string& textKey);
+    void ShowEndPopup(const std::string& titleKey, const std::string& textKey);
     void VictoryPopupDue();
     void TilePressed(MemoryTile* tile);
     void TilePointerEntered(MemoryTile* tile, Platform::UI::PointerEventData*);
@@ -107,6 +113,7 @@ private:
     Platform::Ref<AlertPopupController> openPopup;
     float tweensWaitTime = 0.7f;
     bool ended_ = false;
+    bool promoShowing_ = false;
 };
 
 }  // namespace Tivolanti::UI

@@ -159,6 +159,10 @@ void DrawingCanvasRoot::SetIsDrawing(bool drawing) {
 
 void DrawingCanvasRoot::Start() {
     CanvasRoot::Start();
+    if (DrawingSandPenFiller* f = currentPenFiller.Get()) {
+        f->PenDrained.Add(this, &DrawingCanvasRoot::CurrentPenFillerPenDrained);
+        subscribedFiller = f;
+    }
     SetupCurrentPenComponent();
     SetUndoButtonsInteractable(false, false);
     // Both wheels fan out a moment after the screen appears.
@@ -283,6 +287,25 @@ bool DrawingCanvasRoot::PopupOpen() const {
     return false;
 }
 
+Drawings::PenSandReloadController* DrawingCanvasRoot::PenReloadPopup() const { return penReloadPopup.Get(); }
+
+// The pen fills again by itself; the popup fills the wait and covers the
+// drawing until it closes, a second after its content is over. Every way it
+// ends (nothing to show, a clip that cannot play or never starts, a refusal)
+// closes it, and a popup that is gone counts as closed (FollowPenReloadPopup).
+void DrawingCanvasRoot::CurrentPenFillerPenDrained(DrawingSandPenFiller* filler) {
+    if (filler) filler->Refill(PenRefillSeconds);
+    if (penReloadPopupOpen) return;
+    SceneObject* container = popupContainer.Get();
+    if (!container) return;  // nowhere to show it: the refill alone
+    Drawings::PenSandReloadController* popup = Drawings::PenSandReloadController::OpenFor(*container, nullptr);
+    if (!popup || !popup->IsOpen()) return;
+    penReloadPopup = popup;
+    // At once, not on the next frame: the stroke that drained the pen ends now.
+    PenReloadPopupWasOpened();
+    reloadPopupSeen = true;
+}
+
 void DrawingCanvasRoot::FollowPenReloadPopup() {
     SceneObject* container = popupContainer.Get();
     bool open = false;
@@ -340,6 +363,8 @@ void DrawingCanvasRoot::Update() {
 }
 
 void DrawingCanvasRoot::OnDestroy() {
+    if (DrawingSandPenFiller* f = subscribedFiller.Get())
+        f->PenDrained.Remove(this, &DrawingCanvasRoot::CurrentPenFillerPenDrained);
     // Leaving the screen gives the system pointer back.
     CursorConfig::Reset();
 }

@@ -122,6 +122,8 @@ void DrawingRootController::CanvasCurrentSuggestionChanged(DrawingCanvasControll
 
 void DrawingRootController::CanvasPenReloadPopupOpened(DrawingCanvasController*) {
     if (IsDrawing()) EndStroke();
+    // A finger held through the popup pours again only after it is lifted.
+    pressOnButton = true;
     if (SceneObject* b = drawingBlockingSceneObject.Get()) b->SetActive(true);
 }
 

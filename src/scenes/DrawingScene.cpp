@@ -341,10 +341,8 @@ void Build(bool play) {
     Ref<DrawingRootController> rootRef = rootPtr;
     filler.isDrawing = [rootRef] { return rootRef && rootRef->IsDrawing(); };
     filler.currentSandPenDrain = [rootRef] { return rootRef ? rootRef->CurrentSandPenDrain() : 0.01f / 0.066f; };
+    // A drained pen refills while the reload popup shows (the canvas root listens to PenDrained).
     Ref<DrawingSandPenFiller> fillerRef = &filler;
-    filler.PenDrained.Add([fillerRef](DrawingSandPenFiller*) {
-        if (fillerRef) fillerRef->Refill(14);  // no reload popup yet: the pen fills again by itself
-    });
     root.filler = &filler;
     canvasRoot.currentPenFiller = &filler;
     // A pen (or the peeler) chosen: the gauge shows its level, and a pen already dry says so at once.
