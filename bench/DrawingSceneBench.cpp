@@ -2,7 +2,9 @@
 // way the program boots (Platform::Application with the real content): the
 // project's sand surface, the loose-sand surface, the undo snapshots of each
 // stroke's first stamp and the redraw of what changed (the peer is
-// SceneBench's PaintPour, the painting demo's pouring frame). At 1280 x 800
+// SceneBench's PaintPour, the painting demo's pouring frame), with the grains
+// falling from the pen and the glitter moving while the finger is down, and
+// the same frame without them (DrawingPourWithoutEffects). At 1280 x 800
 // and 1920 x 1080, on one thread (the goal: 8 ms at 1280 x 800) and on one
 // per core ("threads:0").
 //
@@ -12,9 +14,11 @@
 #include <tuple>
 #include <vector>
 
+#include "painting/DrawingGlitterAnimator.h"
 #include "painting/DrawingPenParts.h"
 #include "platform/core/Assets.h"
 #include "platform/graphics/RenderThreads.h"
+#include "platform/graphics/Renderer.h"
 #include "platform/storage/File.h"
 #include "scenes/DrawingScene.h"
 #include "scenes/PaintDemoScene.h"
@@ -26,24 +30,29 @@ using BenchSupport::PourRun;
 
 namespace {
 
-enum class Mode { DrawingPour, PaintDemoPour };
+enum class Mode { DrawingPour, DrawingPourWithoutEffects, PaintDemoPour };
 
 bool Boot(PourRun& run, Mode mode, int width, int height, int threads) {
     BenchSupport::BootOptions options{
-        mode == Mode::DrawingPour ? Tivolanti::Scenes::DrawingSceneName : Tivolanti::Scenes::PaintDemoSceneName, width,
-        height, threads};
+        mode != Mode::PaintDemoPour ? Tivolanti::Scenes::DrawingSceneName : Tivolanti::Scenes::PaintDemoSceneName,
+        width, height, threads};
     const auto registerScenes = [] {
         Tivolanti::Scenes::RegisterDrawingScene();
         Tivolanti::Scenes::RegisterPaintDemoScene();
     };
     // Loading, layout, the first routines, the project restore (and the drawing screen's pens wheel fanning out).
-    options.settleFrames = mode == Mode::DrawingPour ? 100 : 30;
+    options.settleFrames = mode != Mode::PaintDemoPour ? 100 : 30;
     if (!run.Boot("drawingbench", options, registerScenes, Tivolanti::Scenes::PaintDemoSceneName)) return false;
-    if (mode == Mode::DrawingPour) {
+    if (mode != Mode::PaintDemoPour) {
         // The project's sand surface (the one with the sticky mask), not the loose sand.
         if (SceneObject* sand = SceneObject::Find("Sand")) run.surface = sand->GetComponent<TexturePaintScript>();
         // The pen never runs dry here: every measured frame pours.
         if (auto* filler = SceneObject::FindObjectOfType<DrawingSandPenFiller>()) filler->drainPerSecond = 0;
+        // The peer: the same frame without the falling grains and the moving glitter.
+        if (mode == Mode::DrawingPourWithoutEffects) {
+            if (SceneObject* grains = SceneObject::Find("SandParticles")) grains->SetActive(false);
+            if (auto* glitter = SceneObject::FindObjectOfType<DrawingGlitterAnimator>()) glitter->SetEnabled(false);
+        }
     } else {
         run.surface = SceneObject::FindObjectOfType<TexturePaintScript>();
     }
@@ -56,7 +65,12 @@ void BM_Scene(benchmark::State& state, Mode mode) {
     PourRun* run = BenchSupport::PourSlot().Get(state, BenchSupport::PourKey{int(mode), width, height, threads},
                                                 [&](PourRun& r) { return Boot(r, mode, width, height, threads); });
     if (!run) return;
-    for (auto _ : state) run->PourFrame();
+    double drawn = 0;
+    for (auto _ : state) {
+        run->PourFrame();
+        drawn += double(Renderer::Stats().damagePixels);
+    }
+    state.counters["drawn px"] = benchmark::Counter(drawn, benchmark::Counter::kAvgIterations);
     state.counters["threads"] = RenderThreads::Count();
     state.counters["sand px"] = run->PaintedPixels();
     state.counters["Mpix/s"] =
@@ -71,6 +85,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK_CAPTURE(BM_Scene, DrawingPour, Mode::DrawingPour)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Scene, DrawingPourWithoutEffects, Mode::DrawingPourWithoutEffects)->Apply(Sizes);
 
 // The share picture: a 1024 x 720 painting, its line art and a frame
 // composed on one core, encoded as JPEG and written to a file.

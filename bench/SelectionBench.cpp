@@ -26,6 +26,7 @@
 #include "catalogue/ProjectPreviewCache.h"
 #include "foundation/PrefsSerializer.h"
 #include "platform/Engine.h"
+#include "platform/core/ThreadPool.h"
 #include "platform/graphics/RenderThreads.h"
 #include "platform/graphics/Renderer.h"
 #include "platform/input/InputSystem.h"
@@ -34,6 +35,7 @@
 #include "platform/storage/File.h"
 #include "platform/storage/Paths.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/ui/ScaledCopies.h"
 #include "projects/ProjectCoordinator.h"
 #include "scenes/DrawingSceneParts.h"
 #include "scenes/SelectionScenes.h"
@@ -102,7 +104,8 @@ void MakeAlbum(int count) {
 
 void BM_SwipeDrawingPages100(benchmark::State& state) {
     const bool wholeFrames = state.range(0) != 0;
-    RenderThreads::SetCount(int(state.range(1)));  // 0: one per hardware thread
+    // 0: the default; -1: one per hardware thread.
+    RenderThreads::SetCount(state.range(1) < 0 ? ThreadPool::HardwareThreads() : int(state.range(1)));
     Session session;
     MakeAlbum(100);
     session.OpenPages();
@@ -110,6 +113,7 @@ void BM_SwipeDrawingPages100(benchmark::State& state) {
     Renderer::SetFullRedraw(wholeFrames);
     int phase = 0;
     BenchSupport::FrameTimes times;
+    const auto copiesBefore = Platform::UI::ScaledCopies::CurrentStats();
     Vector2 pointer{1000, 400};
     for (auto _ : state) {
         // Swipe one page to the left, let it settle, then back; the pointer moves 26 px a frame.
@@ -122,12 +126,17 @@ void BM_SwipeDrawingPages100(benchmark::State& state) {
         times.Add(session.Frame());
     }
     times.Report(state);
+    const auto copies = Platform::UI::ScaledCopies::CurrentStats();
+    state.counters["copied_draws"] = double(copies.drawsFromCopies - copiesBefore.drawsFromCopies) / double(phase);
+    state.counters["copy_kpx"] = double(copies.keptPixels) / 1000.0;
+    state.counters["threads_used"] = RenderThreads::Count();
     RenderThreads::SetCount(0);
 }
 BENCHMARK(BM_SwipeDrawingPages100)
     ->ArgNames({"whole_frames", "threads"})
-    ->ArgsProduct({{0, 1}, {1, 4, 0}})
-    ->Iterations(960)->Unit(benchmark::kMillisecond);
+    ->ArgsProduct({{0, 1}, {1, 2, 4, 0, -1}})
+    ->Iterations(960)
+    ->Unit(benchmark::kMillisecond);
 
 // Twenty saved paintings of content drawings, each with a full-size preview.
 void SavePaintings(int count) {

@@ -1,11 +1,14 @@
-// Decoding a 640 x 360 clip and converting each frame to the texture's RGBA
-// rows (goal: at most 4 ms a frame), beside FFmpeg's own command-line decoder
-// (`ffmpeg -benchmark`) on the same file in the same run, without and with the
-// same RGBA conversion.
+// Decoding a clip and converting each frame to the texture's RGBA rows, at
+// the content's 640 x 360 (goal: at most 4 ms a frame) and at 1280 x 720
+// (goal: at most 12 ms), beside FFmpeg's own command-line decoder
+// (`ffmpeg -benchmark`) on the same file in the same run, without and with
+// the same RGBA conversion. Each case's second argument is the clip's height.
 //
-// The clip is the content's intro (content/video/intro.*) when it exists and
-// is 640 x 360; otherwise a 10 s H.264 clip is made once with Debian's ffmpeg.
-// TIVOLANTI_VIDEO_BENCH_CLIP names another file.
+// The 360 clip is the content's intro (content/video/intro.*) when it exists
+// and is 640 x 360; otherwise a 10 s H.264 clip is made once with Debian's
+// ffmpeg. The 720 clip is made once, in the content's own codec (VP8 in WebM,
+// see tools/content/video.py). TIVOLANTI_VIDEO_BENCH_CLIP names another file
+// for the 360 cases.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,19 +38,19 @@ std::string Run(const std::string& command) {
     return out;
 }
 
-bool Is640x360(const std::string& path) {
+bool IsSize(const std::string& path, int width, int height) {
     VideoDecoder decoder;
     std::string error;
     auto input = VideoInput::FromFile(path, VideoLimits{}, &error);
-    return input && decoder.Open(input, VideoLimits{}) && decoder.Width() == 640 && decoder.Height() == 360;
+    return input && decoder.Open(input, VideoLimits{}) && decoder.Width() == width && decoder.Height() == height;
 }
 
-const std::string& ClipPath() {
+const std::string& Clip360() {
     static const std::string path = [] {
         if (const char* env = std::getenv("TIVOLANTI_VIDEO_BENCH_CLIP")) return std::string(env);
         for (const char* ext : {".mp4", ".webm", ".mkv"}) {
             const fs::path intro = fs::path(TIVOLANTI_DEFAULT_CONTENT_DIR) / "video" / (std::string("intro") + ext);
-            if (fs::exists(intro) && Is640x360(intro.string())) return intro.string();
+            if (fs::exists(intro) && IsSize(intro.string(), 640, 360)) return intro.string();
         }
         const fs::path made = fs::temp_directory_path() / "tivolanti-video-bench" / "clip-640x360.mp4";
         if (!fs::exists(made)) {
@@ -62,9 +65,27 @@ const std::string& ClipPath() {
     return path;
 }
 
+const std::string& Clip720() {
+    static const std::string path = [] {
+        const fs::path made = fs::temp_directory_path() / "tivolanti-video-bench" / "clip-1280x720.webm";
+        if (!fs::exists(made) || !IsSize(made.string(), 1280, 720)) {
+            fs::create_directories(made.parent_path());
+            // The content's codec and frame rate at four times the pixels (and bit rate).
+            Run("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=24 "
+                "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 10 -c:v libvpx -b:v 2000k -crf 10 "
+                "-deadline good -cpu-used 4 -pix_fmt yuv420p -c:a libvorbis -shortest '" +
+                made.string() + "'");
+        }
+        return made.string();
+    }();
+    return path;
+}
+
+const std::string& ClipPath(const benchmark::State& state) { return state.range(1) == 720 ? Clip720() : Clip360(); }
+
 std::shared_ptr<VideoInput> OpenInput(benchmark::State& state) {
     std::string error;
-    auto input = VideoInput::FromFile(ClipPath(), VideoLimits{}, &error);
+    auto input = VideoInput::FromFile(ClipPath(state), VideoLimits{}, &error);
     if (!input) state.SkipWithError(("no clip: " + error).c_str());
     return input;
 }
@@ -122,7 +143,7 @@ void Peer(benchmark::State& state, bool convert) {
     // which is taken off so that the figure is decoding alone.
     auto command = [&](bool oneFrame) {
         return "ffmpeg -hide_banner -nostdin -benchmark -threads " + std::to_string(state.range(0)) + " -i '" +
-               ClipPath() + "' -an " + (oneFrame ? "-frames:v 1 " : "") + (convert ? "-pix_fmt rgba " : "") +
+               ClipPath(state) + "' -an " + (oneFrame ? "-frames:v 1 " : "") + (convert ? "-pix_fmt rgba " : "") +
                "-f null - 2>&1";
     };
     const std::regex rtime("rtime=([0-9.]+)s");
@@ -148,9 +169,11 @@ void BM_FfmpegDecodeOnly(benchmark::State& state) { Peer(state, false); }
 
 }  // namespace
 
-BENCHMARK(BM_OurDecodeAndConvert)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FfmpegDecodeAndConvert)->Arg(1)->Arg(2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OurDecodeOnly)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FfmpegDecodeOnly)->Arg(1)->Arg(2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+// Arguments: decoding threads, clip height.
+#define VIDEO_CASES ->Args({1, 360})->Args({2, 360})->Args({1, 720})->Args({2, 720})
+BENCHMARK(BM_OurDecodeAndConvert) VIDEO_CASES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegDecodeAndConvert) VIDEO_CASES->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurDecodeOnly) VIDEO_CASES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegDecodeOnly) VIDEO_CASES->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -32,9 +32,6 @@ void ShapeCategorySelectionGlow::SetupUI() {
     if (SceneObject* g = glow.Get()) g->SetActive(category && category->ActiveSelf());
 }
 
-void CursorConfig::Reset() { Cursor::SetCursor(nullptr, {0, 0}); }
-void CursorConfig::Apply() const { Cursor::SetCursor(texture.Get(), hotspot); }
-
 DrawingMakerController::DrawingMakerController() {
     RegisterMessage("UnlockMoving", &DrawingMakerController::UnlockMoving);
     RegisterMessage("OpenFoldout", &DrawingMakerController::OpenFoldout);
@@ -135,7 +132,7 @@ const CursorConfig* DrawingMakerController::CurrentCursor() const {
 
 void DrawingMakerController::SetupCursor() {
     CursorConfig::Reset();
-    if (const CursorConfig* c = CurrentCursor(); c && c->texture) c->Apply();
+    if (const CursorConfig* c = CurrentCursor(); c && c->Texture()) c->Apply();
 }
 
 void DrawingMakerController::ShapePointerEntered(DrawingMakerShape*) {

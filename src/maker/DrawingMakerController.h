@@ -7,6 +7,7 @@
 #include "maker/DrawingMakerSave.h"
 #include "maker/DrawingMakerShape.h"
 #include "maker/DrawingMakerUndoController.h"
+#include "painting/CursorConfig.h"
 #include "platform/scene/Event.h"
 #include "platform/scene/Routine.h"
 #include "shell/CanvasRoot.h"
@@ -24,13 +25,8 @@ public:
     Platform::Ref<Platform::SceneObject> glow;
 };
 
-// A pointer cursor picture with its hot spot.
-struct CursorConfig {
-    Platform::Ref<Platform::Texture2D> texture;
-    Platform::Vector2 hotspot{0, 0};
-    static void Reset();
-    void Apply() const;
-};
+// The pointer pictures of the maker (open and closed hand).
+using CursorConfig = ::CursorConfig;
 
 // The drawing maker screen: the photo backdrop, shapes taken from the
 // category lists by a tap or by dragging a ghost out, one-finger moves,

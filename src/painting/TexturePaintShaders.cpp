@@ -481,6 +481,62 @@ FragmentBinder SandSurfaceFragment() {
     };
 }
 
+// The sand's moving glitter, over the sand display: the grains of the
+// specular map on visible sand (the display's own coverage rule) catch a
+// light that turns around the upper left with the glitter clock
+// "_TimeScale", each grain tilted its own way by the normal map; everything
+// else is left transparent.
+FragmentBinder SandGlitterFragment() {
+    return [](const Material& m, const Texture* source) -> FragmentProgram {
+        TextureSampler paint = TextureSampler::Main(m, source);
+        paint.fallback = {0, 0, 0, 0};
+        TextureSampler grain = TextureSampler::For(m, "_GrainTex");
+        grain.fallback = {128, 128, 128, 255};
+        TextureSampler specular = TextureSampler::For(m, "_SpecularMap");
+        specular.fallback = {0, 0, 0, 0};
+        TextureSampler normal = TextureSampler::For(m, "_NormalMap");
+        const float sparkle = m.GetFloat("_Glitter");
+        const float tintAlpha = m.GetColor("_Color").a;
+        const float clock = m.GetFloat("_TimeScale");
+        const float lightX = -0.7f + 0.55f * (std::cos(clock * 1.9f) - 1.0f);
+        const float lightY = 0.7f + 0.55f * std::sin(clock * 2.3f);
+        // Every pixel reads the glitter map: a point-sampled, repeating map
+        // whose sides are powers of two wraps with a mask instead of a division.
+        const RasterImage map = specular.image;
+        const bool masked = specular.HasImage() && specular.mode == SampleMode::Point &&
+                            map.wrapU == RasterWrap::Repeat && map.wrapV == RasterWrap::Repeat &&
+                            (map.width & (map.width - 1)) == 0 && (map.height & (map.height - 1)) == 0;
+        return [=](const FragmentSpan& span, Color32* out) {
+            for (int i = 0; i < span.count; ++i) {
+                out[i] = {0, 0, 0, 0};
+                if (!(sparkle > 0) || !specular.HasImage()) continue;
+                const Vector2 uv = span.uv[i];
+                Color32 s;
+                if (masked) {
+                    const Vector2 t = uv * specular.scale + specular.offset;
+                    const float tx = std::clamp(t.x, -1e6f, 1e6f) * float(map.width);
+                    const float ty = std::clamp(t.y, -1e6f, 1e6f) * float(map.height);
+                    s = map.Row(Floor(ty) & (map.height - 1))[Floor(tx) & (map.width - 1)];
+                } else {
+                    s = SampleAt(specular, uv);
+                }
+                if (s.r == 0) continue;
+                const Color32 p = SampleAt(paint, uv);
+                if (p.a == 0) continue;
+                const float n = SampleAt(grain, uv).r * (1.0f / 255.0f);
+                const float a = p.a * (1.0f / 255.0f);
+                const float alpha = Mathf::Clamp01((a - (1.0f - n) * 0.85f) * 5.0f + 0.15f * a) * tintAlpha;
+                if (alpha <= 0) continue;
+                const Color32 nm = SampleAt(normal, uv);
+                const float nx = nm.a / 127.5f - 1.0f, ny = nm.g / 127.5f - 1.0f;
+                const float lit = Mathf::Clamp01(0.35f + lightX * nx + lightY * ny);
+                const float k = sparkle * (s.r / 255.0f) * lit * lit * alpha;
+                out[i] = {255, 255, 255, ToByte(k)};
+            }
+        };
+    };
+}
+
 ShaderDescription Kernel(const char* name, std::vector<ShaderProperty> props, BlitPass pass) {
     ShaderDescription d;
     d.name = name;
@@ -538,6 +594,17 @@ void TexturePaintShaders::Register() {
     sand.blend = BlendMode::Alpha;
     sand.renderQueue = RenderQueue::Transparent;
     Shader::Register(std::move(sand));
+
+    ShaderDescription glitter;
+    glitter.name = SandGlitterShader;
+    glitter.properties = {
+        Tex("_MainTex"),       Tex("_GrainTex"),    Tex("_SpecularMap"), Tex("_NormalMap"), Col("_Color", {1, 1, 1, 1}),
+        Flt("_Glitter", 0.8f), Flt("_TimeScale", 0)};
+    glitter.fragment = SandGlitterFragment();
+    glitter.uvTextures = {{"_MainTex", 1.0f}, {"_GrainTex", 1.0f}, {"_SpecularMap", 1.0f}, {"_NormalMap", 1.0f}};
+    glitter.blend = BlendMode::Alpha;
+    glitter.renderQueue = RenderQueue::Transparent;
+    Shader::Register(std::move(glitter));
 }
 
 RectInt TexturePaintShaders::StampBounds(const Material& material, int width, int height) {

@@ -36,6 +36,8 @@ public:
     static constexpr const char* BlitShader = "TexturePaint/BlitShader";
     // How the painting is shown: sand grains, grainy edges and glitter.
     static constexpr const char* SandSurfaceShader = "TexturePaint/SandSurfaceShader";
+    // The moving glitter drawn over the sand display (see SandGlitterOverlay).
+    static constexpr const char* SandGlitterShader = "TexturePaint/SandGlitterShader";
 
     // Registers every shader above; idempotent.
     static void Register();

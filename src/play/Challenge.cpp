@@ -509,7 +509,8 @@ ChallengeCanvasController::ChallengeCanvasController(const ChallengeCanvasContro
       playRematchAlert(other.playRematchAlert),
       rematchTitleKey(other.rematchTitleKey),
       rematchDescriptionKey(other.rematchDescriptionKey),
-      rematchPopupDelay(other.rematchPopupDelay) {}
+      rematchPopupDelay(other.rematchPopupDelay),
+      promoPopupController(other.promoPopupController) {}
 
 void ChallengeCanvasController::Publish(const std::string& name, const std::string* payload) {
     auto* center = Mervanta::Utilities::NotificationCenter::DefaultCenter();
@@ -627,7 +628,23 @@ Platform::Routine ChallengeCanvasController::RematchPopupAfter(float seconds) {
 }
 
 void ChallengeCanvasController::OpenRematchPopup() {
-    // No promotion schedule in this build: the rematch question opens directly.
+    if (promoShowing_) return;
+    // One count per match: the question after a promotion does not count again.
+    if (matchCounted_) {
+        ShowRematchQuestion();
+        return;
+    }
+    matchCounted_ = true;
+    promoShowing_ = true;
+    Platform::Ref<ChallengeCanvasController> self(this);
+    Play::ShowPromotionAfterGame(promoPopupController, navigationBarController.Get(), [self] {
+        if (!self) return;
+        self->promoShowing_ = false;
+        self->ShowRematchQuestion();
+    });
+}
+
+void ChallengeCanvasController::ShowRematchQuestion() {
     PlayTween(endMessageBackgroundTween.Get(), false);
     for (ChallengePlayer* p : {playerOne.Get(), playerTwo.Get()})
         if (p) p->CloseEndGameMessage();
@@ -658,6 +675,7 @@ void ChallengeCanvasController::RematchDenied(AlertPopupController* popup) {
 }
 
 void ChallengeCanvasController::Rematch() {
+    matchCounted_ = false;
     gameStarted = false;
     gameEnded = false;
     timeElapsed = 0;

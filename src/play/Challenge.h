@@ -20,6 +20,7 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "play/PlayPromotion.h"
 #include "shell/CanvasRootController.h"
 #include "shell/NavigationBar.h"
 #include "shell/Popups.h"
@@ -225,8 +226,10 @@ public:
     float TimeElapsed() const { return timeElapsed; }
 
     void MatchStartButtonWasPressed();
+    // Counts the decided match once (a promotion may come first), then asks for a rematch.
     void OpenRematchPopup();
     void Rematch();
+    bool PromoPopupOpen() const { return promoShowing_; }
 
     // Scene values.
     Platform::Ref<ChallengePlayer> playerOne, playerTwo;
@@ -249,6 +252,8 @@ public:
     std::string rematchTitleKey = "Challenge.RematchTitle", rematchDescriptionKey = "Challenge.RematchDescription";
     // Unscaled seconds from a decision to the rematch question.
     float rematchPopupDelay = 2.5f;
+    // The promotional popup between matches (the pen reload popup).
+    Play::PromoPopupOpener promoPopupController;
 
 protected:
     void Start() override;
@@ -270,6 +275,9 @@ private:
     float columnsToDrawForEachPoint = 20;
     float timeElapsed = 0;
     bool popupSubscribed_ = false;
+    bool matchCounted_ = false;  // this match is counted in the promotion schedule
+    bool promoShowing_ = false;
+    void ShowRematchQuestion();
 };
 
 }  // namespace Tivolanti::UI

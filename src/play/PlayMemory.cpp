@@ -230,9 +230,21 @@ void PlayMemoryController::OpenDefeatAlertPopup() {
 }
 
 void PlayMemoryController::OpenEndPopup(const std::string& titleKey, const std::string& textKey) {
-    // The promotion schedule is not part of this build: the end popup opens directly, once.
+    // Counted once per game; after a promotion the end popup opens directly.
     nextTitleKey = titleKey;
     nextTextKey = textKey;
+    PlayMemoryRoot* r = Root();
+    Platform::Ref<PlayMemoryController> self(this);
+    promoShowing_ = true;
+    Play::ShowPromotionAfterGame(r ? r->promoPopupController : Play::PromoPopupOpener{}, navigationBarController.Get(),
+                                 [self] {
+                                     if (!self) return;
+                                     self->promoShowing_ = false;
+                                     self->ShowEndPopup(self->nextTitleKey, self->nextTextKey);
+                                 });
+}
+
+void PlayMemoryController::ShowEndPopup(const std::string& titleKey, const std::string& textKey) {
     PlayMemoryRoot* r = Root();
     AlertPopupController* original = alertPopupTemplate.Get();
     if (!original || !r) return;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "painting/CursorConfig.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/graphics/Texture2D.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "play/MemoryTile.h"
 #include "play/PlayConfig.h"
+#include "play/PlayPromotion.h"
 #include "play/PlaySessionStatus.h"
 #include "play/PlayStates.h"
 #include "play/StateMachine.h"
@@ -27,17 +29,8 @@ void SeedPlayRandom(uint32_t seed);
 float RandomRange(float min, float max);
 int RandomInt(int minInclusive, int maxInclusive);
 
-// A pointer cursor: a texture and its hot spot (none: the system cursor).
-// Installed only where a mouse is present; a touch screen shows no pointer.
-struct CursorConfig {
-    Platform::Ref<Platform::Texture2D> texture;
-    Platform::Vector2 hotSpot{0, 0};
-    static void Reset();
-    void Apply() const;
-    // The first of the named pictures listed under "cursors" in ui/ui.json, with its hot spot;
-    // none (the system cursor) when no name is listed or its picture is missing.
-    static CursorConfig FromContent(std::initializer_list<const char*> names);
-};
+// A pointer cursor (the open and closed hands of the games).
+using CursorConfig = ::CursorConfig;
 }  // namespace Tivolanti::Play
 
 namespace Tivolanti::UI {
@@ -54,6 +47,8 @@ public:
     Platform::Ref<Platform::UI::Button> timerButton;
     Platform::Ref<Platform::UI::Image> timerImage;
     Platform::Ref<Platform::SceneObject> popupRoot;
+    // The promotional popup between games (the pen reload popup).
+    Play::PromoPopupOpener promoPopupController;
 };
 
 // Deals the board, shows it, runs the clock and opens the end popups.
@@ -69,6 +64,8 @@ public:
     std::optional<Play::BoardSetup> BoardSetup();
     float TweensWaitTime() const { return tweensWaitTime; }
     AlertPopupController* OpenPopup() const { return openPopup.Get(); }
+    // A promotion is showing before the end popup.
+    bool PromoPopupOpen() const { return promoShowing_; }
 
     void TimerButtonPressed(PlayMemoryRoot* root);
     void OpenVictoryAlertPopup();
@@ -99,6 +96,7 @@ private:
     void Deal();
     void ShowCards();
     void OpenEndPopup(const std::string& titleKey, const std::string& textKey);
+    void ShowEndPopup(const std::string& titleKey, const std::string& textKey);
     void VictoryPopupDue();
     void TilePressed(MemoryTile* tile);
     void TilePointerEntered(MemoryTile* tile, Platform::UI::PointerEventData*);
@@ -115,6 +113,7 @@ private:
     Platform::Ref<AlertPopupController> openPopup;
     float tweensWaitTime = 0.7f;
     bool ended_ = false;
+    bool promoShowing_ = false;
 };
 
 }  // namespace Tivolanti::UI

@@ -86,11 +86,21 @@ bool PromoConfigController::DidConfigRequestRaiseError(const HttpRequest* reques
     return !request->Error().empty() || request->Bytes().empty();
 }
 
+void PromoConfigController::CheckPromotionsUnlessChecked() {
+    // Without a document (no address, a failed download, one without a flow)
+    // the promotions stay as they are, and they must still be checked:
+    // otherwise no entry ever becomes valid and none is ever shown.
+    if (flowApplied_) return;
+    if (PromoController* promo = PromoController::SharedController()) promo->CheckValidity();
+}
+
 Routine PromoConfigController::LoadRemoteConfigRoutine() {
     Ref<PromoConfigController> self(this);
+    flowApplied_ = false;
     const std::string url = ConfigUrl();
     if (url.empty()) {
         loading_ = false;
+        CheckPromotionsUnlessChecked();
         co_return;
     }
     // The request is plain: no identifier of the child or the device, no
@@ -109,6 +119,7 @@ Routine PromoConfigController::LoadRemoteConfigRoutine() {
         SetupConfig(request->Text());
     configLoadingRoutine = {};
     loading_ = false;
+    CheckPromotionsUnlessChecked();
 }
 
 bool PromoConfigController::SetupConfig(const std::string& configText) {
@@ -142,6 +153,7 @@ void PromoConfigController::SetupConfigFlow(const PromoConfig& config, PromoCont
         if (PromoEntry* entry = promoController.Entries()[id]) active.push_back(entry);
     promoController.SetActiveEntries(active);
     promoController.CheckValidity();
+    flowApplied_ = true;
 }
 
 PromoVideoEntry* PromoConfigController::GetVideoEntry(const std::string& id, PromoController& promoController) {

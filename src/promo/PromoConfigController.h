@@ -64,6 +64,8 @@ private:
     static inline Platform::Ref<PromoConfigController> sharedController;
     Platform::RoutineHandle configLoadingRoutine;
     bool loading_ = false;
+    bool flowApplied_ = false;  // this load's document set the rotation and checked it
+    void CheckPromotionsUnlessChecked();
     std::shared_ptr<Platform::HttpRequest> request_;
 };
 

@@ -33,6 +33,9 @@ void PromoController::CreateSharedController() {
     RegisterPromoTemplates();
     sharedController =
         Mervanta::Utilities::SingletonUtility::LoadSingletonFromTemplate<PromoController>(TemplateName);
+    // The packaged set-up is checked as soon as it exists, whichever screen
+    // the program starts on; the promotion document checks it again.
+    if (auto* c = sharedController.Get()) c->CheckValidity();
 }
 
 bool PromoController::IsSharedControllerCreated() { return static_cast<bool>(sharedController); }

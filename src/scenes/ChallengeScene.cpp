@@ -12,6 +12,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "play/Challenge.h"
+#include "scenes/PenSandReloadController.h"
 #include "scenes/PlayScenes.h"
 #include "scenes/ShellWidgets.h"
 #include "shell/NavigationBar.h"
@@ -328,6 +329,8 @@ void BuildChallengeScene(Scene&) {
                 copy.SetActive(true);
                 controller.playRematchAlert = copy.GetComponent<UI::AlertPopupController>();
             }
+    if (auto* barRoot = navigation.Root())
+        controller.promoPopupController = Drawings::BetweenGamesOpener(barRoot->popupContainerTransform.Get());
 }
 
 }  // namespace

@@ -88,17 +88,11 @@ void DrawingCanvasRoot::SetupCurrentPenComponent() {
         c->SetCurrentSandPen(pen);
         if (DrawingSandPenFiller* f = currentPenFiller.Get()) c->SetGaugeLevel(f->FillAmount());
     }
-    if (pen) drawingCursor.tint = pen->GetColor();
+    if (pen) drawingCursor.SetTintColor(pen->GetColor());
     if (MeshRenderer* hub = pensHubFace.Get())
         if (Material* m = hub->sharedMaterial(); m && m->HasProperty("_Color"))
             m->SetColor(pen ? pen->GetColor() : Color(0.62f, 0.64f, 0.7f, 1));
-    if ((pen ? drawingCursor : peelingCursor).Apply()) {
-        cursorSet = true;
-    } else if (cursorSet) {
-        // The mouse went away: give the pointer back.
-        Cursor::SetCursor(nullptr, {0, 0});
-        cursorSet = false;
-    }
+    (pen ? drawingCursor : peelingCursor).Apply();
     // The ring sits on the chosen pen's button, the peeler's when no pen is chosen.
     const Category category = pen ? pen->Category() : Category::None;
     ringTarget = nullptr;
@@ -165,6 +159,10 @@ void DrawingCanvasRoot::SetIsDrawing(bool drawing) {
 
 void DrawingCanvasRoot::Start() {
     CanvasRoot::Start();
+    if (DrawingSandPenFiller* f = currentPenFiller.Get()) {
+        f->PenDrained.Add(this, &DrawingCanvasRoot::CurrentPenFillerPenDrained);
+        subscribedFiller = f;
+    }
     SetupCurrentPenComponent();
     SetUndoButtonsInteractable(false, false);
     // Both wheels fan out a moment after the screen appears.
@@ -289,6 +287,25 @@ bool DrawingCanvasRoot::PopupOpen() const {
     return false;
 }
 
+Drawings::PenSandReloadController* DrawingCanvasRoot::PenReloadPopup() const { return penReloadPopup.Get(); }
+
+// The pen fills again by itself; the popup fills the wait and covers the
+// drawing until it closes, a second after its content is over. Every way it
+// ends (nothing to show, a clip that cannot play or never starts, a refusal)
+// closes it, and a popup that is gone counts as closed (FollowPenReloadPopup).
+void DrawingCanvasRoot::CurrentPenFillerPenDrained(DrawingSandPenFiller* filler) {
+    if (filler) filler->Refill(PenRefillSeconds);
+    if (penReloadPopupOpen) return;
+    SceneObject* container = popupContainer.Get();
+    if (!container) return;  // nowhere to show it: the refill alone
+    Drawings::PenSandReloadController* popup = Drawings::PenSandReloadController::OpenFor(*container, nullptr);
+    if (!popup || !popup->IsOpen()) return;
+    penReloadPopup = popup;
+    // At once, not on the next frame: the stroke that drained the pen ends now.
+    PenReloadPopupWasOpened();
+    reloadPopupSeen = true;
+}
+
 void DrawingCanvasRoot::FollowPenReloadPopup() {
     SceneObject* container = popupContainer.Get();
     bool open = false;
@@ -346,8 +363,10 @@ void DrawingCanvasRoot::Update() {
 }
 
 void DrawingCanvasRoot::OnDestroy() {
+    if (DrawingSandPenFiller* f = subscribedFiller.Get())
+        f->PenDrained.Remove(this, &DrawingCanvasRoot::CurrentPenFillerPenDrained);
     // Leaving the screen gives the system pointer back.
-    if (cursorSet) Cursor::SetCursor(nullptr, {0, 0});
+    CursorConfig::Reset();
 }
 
 }  // namespace Tivolanti::Scenes

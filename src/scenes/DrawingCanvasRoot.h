@@ -19,6 +19,10 @@ class SceneObject;
 class Transform;
 }  // namespace Platform
 
+namespace Tivolanti::Drawings {
+class PenSandReloadController;
+}
+
 namespace Tivolanti::Scenes {
 
 class DrawingWheel;
@@ -78,6 +82,10 @@ public:
     // The pen sand reload popup opened or closed (its opener reports it).
     void PenReloadPopupWasOpened();
     void PenReloadPopupWasClosed();
+    // A drained pen fills again over this long while the reload popup fills the wait.
+    static constexpr float PenRefillSeconds = 14;
+    // The reload popup in the popup container (none before the first drain).
+    Drawings::PenSandReloadController* PenReloadPopup() const;
 
     void SetupCurrentPenComponent();
     void SetUndoButtonsInteractable(bool undoButtonInteractable, bool redoButtonInteractable);
@@ -132,6 +140,9 @@ private:
     void PlaceRing();
     // Follows the reload popup in the popup container, whoever opened it.
     void FollowPenReloadPopup();
+    void CurrentPenFillerPenDrained(DrawingSandPenFiller*);
+    Platform::Ref<DrawingSandPenFiller> subscribedFiller;
+    Platform::Ref<Drawings::PenSandReloadController> penReloadPopup;
     Platform::Ref<Platform::Transform> ringTarget;
     void Pressed(const Button& button);
     bool OverInterface(Platform::Vector2 screen) const;
@@ -142,7 +153,6 @@ private:
     Platform::Vector2 dragFrom{0, 0}, dragPrevious{0, 0}, dragCurrent{0, 0};
     bool pressTaken = false;
     bool isDrawing = false;
-    bool cursorSet = false;
     bool penReloadPopupOpen = false;
     bool reloadPopupSeen = false;  // the open state came from a popup found in the container
     float savedPopupLeft = 0;

@@ -130,27 +130,6 @@ Texture2D* FingerTexture() {
     return t;
 }
 
-// Scattered grains, denser towards the middle.
-Texture2D* GrainCloudTexture() {
-    auto* t = AssetRegistry::Create<Texture2D>(64, 64, "GrainCloud");
-    std::vector<Color32> px(64 * 64, Color32{255, 255, 255, 0});
-    uint32_t seed = 12345;
-    for (int i = 0; i < 160; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        const float a = float(seed >> 8) / float(1 << 24) * 6.2832f;
-        seed = seed * 1664525u + 1013904223u;
-        const float r = std::sqrt(float(seed >> 8) / float(1 << 24)) * 26;
-        const int x = int(32 + r * std::cos(a)), y = int(32 + r * std::sin(a));
-        for (int dy = 0; dy < 2; ++dy)
-            for (int dx = 0; dx < 2; ++dx)
-                if (x + dx >= 0 && x + dx < 64 && y + dy >= 0 && y + dy < 64)
-                    px[size_t((y + dy) * 64 + x + dx)] = Color32{255, 255, 255, 230};
-    }
-    t->SetPixels32(px);
-    t->Apply();
-    return t;
-}
-
 Texture2D* RingTexture() {
     auto* t = AssetRegistry::Create<Texture2D>(64, 64, "HintRing");
     for (int y = 0; y < 64; ++y)
@@ -260,12 +239,6 @@ Controls BuildControls(DrawingCanvasRoot& root, const Layout& l, const std::vect
     popup.SetActive(false);
     root.drawingSavedPopup = &popup;
     out.savedPopup = &popup;
-
-    // The falling grains under the finger while pouring.
-    SceneObject& stream =
-        MakeQuad("SandStream", nullptr, 0.9f, 0.9f, 0.25f, MakeMaterial("UI/Default", GrainCloudTexture()), 25);
-    stream.SetActive(false);
-    out.sandStream = &stream;
 
     // The hint's finger and the ring of its taps, over everything.
     SceneObject& hintObject = SceneObject::Create("Hint");

@@ -79,6 +79,8 @@ void BuildDrawingMakerScene(Scene&) {
     auto& root = canvas.AddComponent<UI::CanvasRoot>();
     auto& controller = canvas.AddComponent<DrawingMakerController>();
     controller.root = &root;
+    controller.openHandCursor = CursorConfig::FromContent({"openHand"});
+    controller.closedHandCursor = CursorConfig::FromContent({"closedHand"});
     Ref<DrawingMakerController> c(&controller);
     SceneObject& content = AnimatedContent(canvas, root);
 

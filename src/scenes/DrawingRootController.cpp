@@ -9,6 +9,8 @@
 #include "catalogue/DrawingTextureCache.h"
 #include "foundation/Notification.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/tweens/UITweener.h"
+#include "painting/SandPourParticles.h"
 #include "painting/TexturePaintBrushSize.h"
 #include "painting/TexturePaintInfluenceActor.h"
 #include "painting/TexturePaintScript.h"
@@ -25,9 +27,9 @@
 #include "platform/physics/Physics.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/storage/PreferenceStore.h"
 #include "projects/ProjectCoordinator.h"
 #include "projects/ProjectUndoController.h"
-#include "platform/storage/PreferenceStore.h"
 #include "regions/ImageRegionFiller.h"
 #include "regions/ImageRegionPicker.h"
 #include "regions/ImageRegionProcessor.h"
@@ -120,6 +122,8 @@ void DrawingRootController::CanvasCurrentSuggestionChanged(DrawingCanvasControll
 
 void DrawingRootController::CanvasPenReloadPopupOpened(DrawingCanvasController*) {
     if (IsDrawing()) EndStroke();
+    // A finger held through the popup pours again only after it is lifted.
+    pressOnButton = true;
     if (SceneObject* b = drawingBlockingSceneObject.Get()) b->SetActive(true);
 }
 
@@ -231,9 +235,31 @@ void DrawingRootController::Save(bool autosave) {
     if (AudioSource* a = audio.Get(); a && saveClip) a->PlayOneShot(saveClip.Get());
 }
 
+std::vector<Mervanta::Utilities::Deprecated::Tweens::UITweener*> DrawingRootController::DirtySandTweens() const {
+    Transform* wipe = dirtySandTransform.Get();
+    if (!wipe) return {};
+    return wipe->sceneObject().GetComponentsInChildren<Mervanta::Utilities::Deprecated::Tweens::UITweener>(true);
+}
+
 void DrawingRootController::ClearDirtySand() {
     if (!thereIsSand) return;
     thereIsSand = false;
+    const auto tweens = DirtySandTweens();
+    if (tweens.empty()) {
+        if (TexturePaintScript* t = dirtyTexturePaint.Get(); t && t->IsStarted()) t->ClearColorBuffer(Color::Clear());
+        return;
+    }
+    for (auto* t : tweens) t->Play(true, true);
+}
+
+bool DrawingRootController::WipingDirtySand() const {
+    for (auto* t : DirtySandTweens())
+        if (t->Enabled()) return true;
+    return false;
+}
+
+void DrawingRootController::DirtySandTweenerFinished() {
+    for (auto* t : DirtySandTweens()) t->Stop();  // back at the beginning, disabled
     if (TexturePaintScript* t = dirtyTexturePaint.Get(); t && t->IsStarted()) t->ClearColorBuffer(Color::Clear());
 }
 
@@ -341,6 +367,8 @@ bool DrawingRootController::ShowHint() {
 }
 
 void DrawingRootController::BeginStroke(Vector3 at, Vector2 uv) {
+    // New loose sand would be swept away with the old (and stamped off its place while it slides).
+    if (WipingDirtySand()) DirtySandTweenerFinished();
     stroking = true;
     strokeTouchedPeeled = Peeled(uv);
     ++numberOfProjectsUpdating;
@@ -351,6 +379,7 @@ void DrawingRootController::BeginStroke(Vector3 at, Vector2 uv) {
     carry = 0;
     idleStampTime = 0;
     StampAt(at);
+    ShowSandStream(true, at);
     if (DrawingCanvasController* c = canvasController.Get()) c->SetIsDrawing(IsDrawing());
 }
 
@@ -383,18 +412,16 @@ void DrawingRootController::ContinueStroke(Vector3 at, Vector2 uv, float dt) {
 }
 
 void DrawingRootController::ShowSandStream(bool shown, Vector3 at) {
-    SceneObject* stream = sandStream.Get();
-    if (!stream) return;
-    if (stream->ActiveSelf() != shown) stream->SetActive(shown);
-    if (!shown) return;
-    Transform& t = stream->transform();
-    t.SetPosition({at.x, t.position().y, at.z});
-    // A new turn each frame makes the grains seem to fall.
-    streamTurn = std::fmod(streamTurn + 137.5f, 360.0f);
-    t.SetRotation(EulerDegrees(0, streamTurn, 0));
-    if (auto* r = stream->GetComponent<MeshRenderer>())
-        if (Material* m = r->sharedMaterial(); m && m->HasProperty("_Color"))
-            if (SandPenController* pen = CurrentSandPen()) m->SetColor(pen->GetColor());
+    SandPourParticles* grains = sandParticles.Get();
+    if (!grains) return;
+    if (!shown) {
+        if (grains->IsPouring()) grains->SetPouring(false);
+        return;
+    }
+    grains->MoveTo(at);
+    if (grains->IsPouring()) return;
+    if (SandPenController* pen = CurrentSandPen()) grains->SetGrainColor(pen->GetColor());
+    grains->SetPouring(true);
 }
 
 void DrawingRootController::EndStroke() {

@@ -20,12 +20,16 @@ class MeshRenderer;
 }  // namespace Platform
 class TexturePaintScript;
 class TexturePaintInfluenceActor;
+class SandPourParticles;
 class TexturePaintBrushSize;
 class ImageRegionPicker;
 namespace Tivolanti::Drawings {
 class ProjectUndoController;
 class AlbumCoordinator;
 }  // namespace Tivolanti::Drawings
+namespace Mervanta::Utilities::Deprecated::Tweens {
+class UITweener;
+}
 
 namespace Tivolanti::Scenes {
 
@@ -74,7 +78,11 @@ public:
     void Undo();
     void Redo();
     void Save(bool autosave);
+    // Wipes the loose sand: plays every tween on dirtySandTransform (cleared at
+    // once without one); DirtySandTweenerFinished, at the wipe's end, clears the surface.
     void ClearDirtySand();
+    void DirtySandTweenerFinished();
+    bool WipingDirtySand() const;
     // With more than one suggestion and the last one showing, hides it and answers true.
     bool DidPreventRegionPick();
     void DeserializeProject();
@@ -101,7 +109,9 @@ public:
     // Covers the drawing while a popup is open.
     Platform::Ref<Platform::SceneObject> drawingBlockingSceneObject;
     // Falling grains under the finger while pouring, in the pen's colour.
-    Platform::Ref<Platform::SceneObject> sandStream;
+    Platform::Ref<SandPourParticles> sandParticles;
+    // Carries the loose sand's wipe (its tweens).
+    Platform::Ref<Platform::Transform> dirtySandTransform;
     Platform::Ref<Platform::AudioSource> audio;  // one-shot sounds
     Platform::Ref<Platform::AudioClip> peelClip, saveClip;
     float normalPaintDelay = 0.066f;
@@ -132,6 +142,8 @@ private:
     void EndStroke();
     void StampAt(Platform::Vector3 at);
     void ShowSandStream(bool shown, Platform::Vector3 at);
+    // The wipe's tweens: on dirtySandTransform's object and below it.
+    std::vector<Mervanta::Utilities::Deprecated::Tweens::UITweener*> DirtySandTweens() const;
 
     bool restored = false;
     bool leaving = false;
@@ -148,7 +160,6 @@ private:
     float currentSandPenSize = 0.5f;
     float currentSandPenDelay = 0.066f;
     bool currentPenThinned = false;
-    float streamTurn = 0;
     float drawingScale = 1;
 };
 

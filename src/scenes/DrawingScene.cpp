@@ -30,6 +30,7 @@
 #include "platform/graphics/Material.h"
 #include "platform/graphics/MeshFilter.h"
 #include "platform/graphics/MeshRenderer.h"
+#include "platform/graphics/Renderer.h"
 #include "platform/graphics/Shader.h"
 #include "platform/graphics/Texture2D.h"
 #include "platform/physics/MeshCollider.h"
@@ -44,8 +45,8 @@
 #include "regions/ImageRegionPicker.h"
 #include "regions/ImageRegionProcessor.h"
 #include "regions/SandTextureEffectGenerator.h"
-#include "platform/graphics/Renderer.h"
 #include "scenes/DrawingCanvasController.h"
+#include "scenes/DrawingEffects.h"
 #include "scenes/DrawingHint.h"
 #include "scenes/DrawingLayout.h"
 #include "scenes/DrawingRootController.h"
@@ -317,7 +318,8 @@ void Build(bool play) {
     fit.homeButton = play;
     fit.imageWidth = lineArt->width();
     fit.imageHeight = lineArt->height();
-    root.sandStream = parts.sandStream;
+    AddDrawingEffects(root, {&drawingObject, w, h, sand.GetComponent<MeshRenderer>(), &dirty, LooseSandTint.a, &picker,
+                             lastPeeled.TargetTexture(), FilmColor});
     root.hint = parts.hint;
     // The pouring loop, started and stopped with the strokes.
     auto& sandAudio = SceneObject::Create("SandAudio", &controls).AddComponent<AudioSource>();
@@ -339,10 +341,8 @@ void Build(bool play) {
     Ref<DrawingRootController> rootRef = rootPtr;
     filler.isDrawing = [rootRef] { return rootRef && rootRef->IsDrawing(); };
     filler.currentSandPenDrain = [rootRef] { return rootRef ? rootRef->CurrentSandPenDrain() : 0.01f / 0.066f; };
+    // A drained pen refills while the reload popup shows (the canvas root listens to PenDrained).
     Ref<DrawingSandPenFiller> fillerRef = &filler;
-    filler.PenDrained.Add([fillerRef](DrawingSandPenFiller*) {
-        if (fillerRef) fillerRef->Refill(14);  // no reload popup yet: the pen fills again by itself
-    });
     root.filler = &filler;
     canvasRoot.currentPenFiller = &filler;
     // A pen (or the peeler) chosen: the gauge shows its level, and a pen already dry says so at once.

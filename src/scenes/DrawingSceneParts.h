@@ -89,9 +89,8 @@ inline constexpr int ProjectSurfaceCount = 1;
 // saved paintings the way the drawing screen saves them.
 void UseDrawingProjectSurfaces();
 // The wheels (pens; pen sizes, save, share, suggestion), undo, redo, home
-// (when asked), the gauge, the saved card, the sand stream and the hint, on `object`.
+// (when asked), the gauge, the saved card and the hint, on `object`.
 struct Controls {
-    Platform::SceneObject* sandStream = nullptr;
     DrawingHintAnimator* hint = nullptr;
     DrawingPenComponent* penComponent = nullptr;
     std::vector<Platform::SceneObject*> leftButtons;  // in the layout's order

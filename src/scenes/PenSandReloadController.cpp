@@ -9,8 +9,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/device/DesktopToolkit.h"
+#include "platform/localization/Localization.h"
 #include "platform/scene/Scene.h"
+#include "platform/storage/Resources.h"
 #include "shell/AppController.h"
+#include "shell/Intro.h"
 #include "shell/MusicController.h"
 #include "shell/NavigationBar.h"
 
@@ -21,7 +24,8 @@ using Tivolanti::Promo::PromoEntry;
 
 namespace Tivolanti::Drawings {
 
-PenSandReloadController* PenSandReloadController::OpenFor(SceneObject& parent, std::function<void()> whenFinished) {
+PenSandReloadController* PenSandReloadController::OpenFor(SceneObject& parent, std::function<void()> whenFinished,
+                                                          float closeDelay) {
     RegisterPenSandReloadTemplates();
     PenSandReloadController* popup = nullptr;
     for (auto* found : parent.GetComponentsInChildren<PenSandReloadController>(true))
@@ -42,9 +46,22 @@ PenSandReloadController* PenSandReloadController::OpenFor(SceneObject& parent, s
     }
     popup->whenFinished_ = std::move(whenFinished);
     popup->closeWhenFinished_ = true;
+    popup->closeDelay_ = closeDelay;
     popup->sceneObject().SetActive(true);
     popup->Open();
     return popup;
+}
+
+std::function<void(std::function<void()>)> BetweenGamesOpener(SceneObject* container) {
+    if (!container) return {};
+    Ref<SceneObject> parent(container);
+    return [parent](std::function<void()> whenOver) {
+        if (!parent) {
+            if (whenOver) whenOver();
+            return;
+        }
+        PenSandReloadController::OpenFor(*parent, std::move(whenOver), 0);
+    };
 }
 
 void PenSandReloadController::Awake() {
@@ -81,6 +98,9 @@ Tweens::UITweener* PenSandReloadController::FadeTweener() {
 }
 
 void PenSandReloadController::Open() {
+    // Opened again while the last opening waits to close: that close is void.
+    if (closeRoutine_) StopRoutine(closeRoutine_);
+    closeRoutine_ = {};
     PopupController::Open();
     StopTimers();
     contentFinished_ = false;
@@ -143,7 +163,47 @@ void PenSandReloadController::ShowPromoVideo(PromoEntry* entry) {
     }
     timerRoutine = StartRoutine(ExpireTimer(VideoCountdownSeconds));
     startWatchRoutine = StartRoutine(StartWatch());
+    auto* video = dynamic_cast<Promo::PromoVideoEntry*>(entry);
+    LoadSubtitles(video ? video->VideoClip() : std::string());
     entry->Play(player);
+}
+
+void PenSandReloadController::LoadSubtitles(const std::string& clip) {
+    subtitles_.clear();
+    ShowSubtitle();
+    // Only a packaged clip has a description beside it; an address has none.
+    const std::string description = clip + ".json";
+    if (clip.empty() || !Resources::Exists(description)) return;
+    auto text = Resources::LoadText(description, 64 * 1024);
+    std::string error;
+    auto d = text ? UI::IntroController::ParseDescription(*text, &error) : std::nullopt;
+    if (!d) {
+        LogWarning("[Promo] " + description + " cannot be read (" + (text ? error : "unreadable") +
+                   "): the clip plays without subtitles");
+        return;
+    }
+    for (const auto& e : d->subtitles) subtitles_.push_back({e.textKey, e.timestamp, e.duration});
+}
+
+void PenSandReloadController::ShowSubtitle() {
+    auto* label = subtitleText.Get();
+    if (!label) return;
+    const auto* player = introVideoPlayer.Get();
+    const Subtitle* current = nullptr;
+    // Not over the countdown's "go on" line, and only while the picture is on show.
+    if (player && videoStarted_ && !contentFinished_ && !TimerExpired()) {
+        const double t = player->Time();
+        for (const Subtitle& e : subtitles_)
+            if (e.timestamp <= t && t < double(e.timestamp) + double(e.duration)) current = &e;
+    }
+    const std::string shown = current ? Localization::Get(current->textKey) : std::string();
+    if (label->text != shown) label->text = shown;
+    label->sceneObject().SetActive(current != nullptr);
+}
+
+std::string PenSandReloadController::ShownSubtitle() const {
+    auto* label = subtitleText.Get();
+    return label && label->sceneObject().ActiveInHierarchy() ? label->text : std::string();
 }
 
 void PenSandReloadController::SetupContainers(bool video, bool review, bool prompt) {
@@ -154,6 +214,7 @@ void PenSandReloadController::SetupContainers(bool video, bool review, bool prom
 }
 
 void PenSandReloadController::LateUpdate() {
+    ShowSubtitle();
     auto* player = introVideoPlayer.Get();
     if (!player || !player->Texture()) return;
     if (auto* image = player->GetComponent<Platform::UI::RawImage>()) image->texture = player->Texture();
@@ -227,15 +288,20 @@ void PenSandReloadController::FinishVideo() {
 void PenSandReloadController::FinishContent() {
     contentFinished_ = true;
     Events::Notify(Finished, this);
-    if (auto callback = std::exchange(whenFinished_, nullptr)) callback();
+    auto callback = std::exchange(whenFinished_, nullptr);
     if (closeWhenFinished_) {
         closeWhenFinished_ = false;
-        StartRoutine(CloseAfter(CloseDelaySeconds));
+        if (closeDelay_ > 0)
+            closeRoutine_ = StartRoutine(CloseAfter(closeDelay_));
+        else if (IsOpen())
+            Close();
     }
+    if (callback) callback();
 }
 
 Routine PenSandReloadController::CloseAfter(float seconds) {
     co_await RealSeconds{seconds};
+    closeRoutine_ = {};
     if (IsOpen()) Close();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
@@ -37,10 +38,12 @@ public:
 
     // Builds the popup from its template under `parent` (once; later calls
     // find it), opens it and calls `whenFinished` when its content is over;
-    // the popup closes itself CloseDelaySeconds later. None without a
-    // template (the builder in src/scenes registers it): then `whenFinished`
-    // runs at once so the caller never waits for nothing.
-    static PenSandReloadController* OpenFor(Platform::SceneObject& parent, std::function<void()> whenFinished);
+    // the popup closes itself `closeDelay` seconds later (0: at once, before
+    // `whenFinished` runs, for a screen that opens its next popup then).
+    // None without a template (the builder in src/scenes registers it): then
+    // `whenFinished` runs at once so the caller never waits for nothing.
+    static PenSandReloadController* OpenFor(Platform::SceneObject& parent, std::function<void()> whenFinished,
+                                            float closeDelay = CloseDelaySeconds);
 
     void Open() override;
     void Close() override;
@@ -61,6 +64,8 @@ public:
     bool IsVideoPlaying() const { return videoStarted_ && !contentFinished_; }
     bool IsContentFinished() const { return contentFinished_; }
     bool IsMusicMutedByPopup() const { return mutedMusic_; }
+    // The subtitle on show, empty when none.
+    std::string ShownSubtitle() const;
     bool TimerExpired() const;
 
     // Scene values.
@@ -71,6 +76,8 @@ public:
     Platform::Ref<Platform::SceneObject> reviewContainer;
     Platform::Ref<Platform::SceneObject> notificationsPromptContainer;
     Platform::Ref<Platform::SceneObject> videoParent;
+    // The packaged clip's subtitles ("<clip>.json", as the intro's), shown under the picture.
+    Platform::Ref<Platform::UI::Text> subtitleText;
 
 protected:
     void Awake() override;
@@ -97,14 +104,28 @@ private:
     Platform::Ref<Platform::VideoPlayer> introVideoPlayer;
     Platform::Ref<Mervanta::Utilities::Deprecated::Tweens::UITweener> fadeTweener;
     Platform::RoutineHandle timerRoutine, startWatchRoutine, reviewTimerRoutine, notificationsPromptTimerRoutine;
+    Platform::RoutineHandle closeRoutine_;
     bool videoStarted_ = false;
     bool videoShown_ = false;
     bool contentFinished_ = true;
     bool mutedMusic_ = false;
     bool musicWasMuted_ = false;
     std::function<void()> whenFinished_;
+    struct Subtitle {
+        std::string textKey;
+        float timestamp = 0, duration = 0;
+    };
+    std::vector<Subtitle> subtitles_;
+    void LoadSubtitles(const std::string& clip);
+    void ShowSubtitle();
     bool closeWhenFinished_ = false;
+    float closeDelay_ = CloseDelaySeconds;
 };
+
+// The popup as the games open it between games: under `container` (none:
+// no promotion), closed at once when its content is over, so the game's end
+// popup opens on a clear screen.
+std::function<void(std::function<void()>)> BetweenGamesOpener(Platform::SceneObject* container);
 
 // Registers the popup's template (video player copy, countdown, review and
 // notifications contents). Called by OpenFor; scene builders may call it early.

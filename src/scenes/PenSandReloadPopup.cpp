@@ -63,6 +63,8 @@ void RegisterPenSandReloadTemplates() {
         auto& picture = video.AddComponent<Platform::UI::RawImage>();
         picture.color = Color(1, 1, 1, 0);
         auto& player = video.AddComponent<VideoPlayer>();
+        // Between games the game time may be frozen (the challenge): the promotion plays on.
+        player.timeUpdateMode = VideoPlayer::TimeUpdateMode::UnscaledGameTime;
         player.audioSource = &video.AddComponent<AudioSource>();
         auto& fade = video.AddComponent<Tweens::TweenAlpha>();
         fade.from = 0;
@@ -93,6 +95,11 @@ void RegisterPenSandReloadTemplates() {
                   30, Ink, TextAnchor::MiddleCenter, BottomCenter, {0, 30}, {600, 50}, true);
         expired.sceneObject().SetActive(false);
         popup.timerExpiredText = &expired;
+        // The clip's subtitles in the strip under the picture.
+        Platform::UI::Text& subtitle =
+            Label(*card, "Subtitle", "", 26, Purple, TextAnchor::MiddleCenter, BottomCenter, {0, 24}, {700, 52}, true);
+        subtitle.sceneObject().SetActive(false);
+        popup.subtitleText = &subtitle;
 
         // The review request.
         SceneObject& review = SceneObject::CreateUI("Review", card);

@@ -7,6 +7,7 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
 #include "play/PlayMemory.h"
+#include "scenes/PenSandReloadController.h"
 #include "scenes/PlayScenes.h"
 #include "scenes/ShellWidgets.h"
 #include "shell/NavigationBar.h"
@@ -252,6 +253,7 @@ void BuildPlayMemoryScene(Scene&) {
         if (SceneObject* popup = t->Child(0))
             controller.alertPopupTemplate = popup->GetComponent<UI::AlertPopupController>();
     if (auto* barRoot = bar.Root()) root.popupRoot = barRoot->popupContainerTransform.Get();
+    root.promoPopupController = Drawings::BetweenGamesOpener(root.popupRoot.Get());
 }
 
 }  // namespace

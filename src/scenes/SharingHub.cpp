@@ -8,11 +8,13 @@
 #include "catalogue/Drawing.h"
 #include "device/NativeToolkitBinding.h"
 #include "device/NativeToolkitManager.h"
+#include "foundation/GraphicsUtilities.h"
+#include "painting/DrawingFrameController.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/Sprite.h"
-#include "platform/localization/Localization.h"
 #include "platform/graphics/Texture2D.h"
+#include "platform/localization/Localization.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/storage/File.h"
@@ -135,9 +137,8 @@ std::optional<std::string> SharingHubController::WriteSharingImage() {
         LogError("Sharing: no picture without a saved project");
         return std::nullopt;
     }
-    Texture2D* frame = currentFrame >= 0 && currentFrame < int(frames.size()) ? frames[size_t(currentFrame)].Get()
-                                                                              : nullptr;
-    Texture2D* picture = SharingTextureRenderer::Render(drawingWidth, drawingHeight, painting.Get(), lines.Get(), frame);
+    Texture2D* picture =
+        SharingTextureRenderer::Render(drawingWidth, drawingHeight, painting.Get(), lines.Get(), CurrentFrameTexture());
     if (!picture) return std::nullopt;
     lastRendered = picture;
     const std::vector<uint8_t> jpeg = picture->EncodeToJPG(jpegQuality);
@@ -146,6 +147,27 @@ std::optional<std::string> SharingHubController::WriteSharingImage() {
         return std::nullopt;
     }
     return path;
+}
+
+Texture2D* SharingHubController::CurrentFrameTexture() const {
+    if (Texture2D* t = selectedFrameTexture.Get()) return t;
+    return currentFrame >= 0 && currentFrame < int(frames.size()) ? frames[size_t(currentFrame)].Get() : nullptr;
+}
+
+void SharingHubController::DrawingFrameSelected(DrawingFrameController* frame) {
+    if (!frame) return;
+    int index = -1;
+    for (size_t i = 0; i < drawingFrames.size() && index < 0; ++i)
+        if (drawingFrames[i].Get() == frame) index = int(i);
+    if (index < 0) return;
+    for (auto& f : drawingFrames)
+        if (DrawingFrameController* c = f.Get())
+            if (SceneObject* dot = c->SelectedPageIndicator()) dot->SetActive(c == frame);
+    currentFrame = index;
+    Platform::UI::Image* image = frame->FrameImage();
+    Texture2D* copy = image ? Mervanta::Utilities::GraphicsUtilities::GetImageTexture2D(image->sprite.Get()) : nullptr;
+    selectedFrameTexture = copy;
+    if (frameChanged) frameChanged();
 }
 
 bool SharingHubController::GateAnswered(bool correct) {
@@ -210,23 +232,35 @@ void BuildSharingHubScene() {
     auto show = [controllerRef, pictureRef] {
         if (!controllerRef || !pictureRef) return;
         SharingHubController& c = *controllerRef;
-        Texture2D* frame = c.currentFrame < int(c.frames.size()) ? c.frames[size_t(c.currentFrame)].Get() : nullptr;
-        c.lastRendered = SharingTextureRenderer::Render(c.drawingWidth, c.drawingHeight, c.painting.Get(), c.lines.Get(),
-                                                        frame);
+        c.lastRendered = SharingTextureRenderer::Render(c.drawingWidth, c.drawingHeight, c.painting.Get(),
+                                                        c.lines.Get(), c.CurrentFrameTexture());
         pictureRef->sprite = SpriteOf(c.lastRendered.Get());
     };
-    show();
+    controller.frameChanged = show;
     for (size_t i = 0; i < controller.frames.size(); ++i) {
         const float x = (float(i) - float(controller.frames.size() - 1) / 2) * 120;
-        const int index = int(i);
-        IconButton(content, "Frame" + std::to_string(i),
-                   frameNames[i], Orange,
-                   std::to_string(i + 1), BottomCenter, {x, 70}, 100, [controllerRef, index, show] {
-                       if (!controllerRef) return;
-                       controllerRef->currentFrame = index;
-                       show();
-                   });
+        auto& frameController = canvas.AddComponent<DrawingFrameController>();
+        Ref<DrawingFrameController> frameRef = &frameController;
+        Platform::UI::Button& button =
+            IconButton(content, "Frame" + std::to_string(i), frameNames[i], Orange, std::to_string(i + 1), BottomCenter,
+                       {x, 74}, 100, [controllerRef, frameRef] {
+                           if (controllerRef && frameRef) controllerRef->DrawingFrameSelected(frameRef.Get());
+                       });
+        frameController.frameImage = dynamic_cast<Platform::UI::Image*>(button.targetGraphic.Get());
+        // The page dot under the chosen frame.
+        SceneObject& dot = Place(SceneObject::CreateUI("Frame" + std::to_string(i) + "Dot", &content), BottomCenter,
+                                 {x, 14}, {16, 16});
+        auto& dotImage = dot.AddComponent<Platform::UI::Image>();
+        dotImage.sprite = CircleSprite();
+        dotImage.color = Orange;
+        dotImage.raycastTarget = false;
+        frameController.selectedPageIndicator = &dot;
+        controller.drawingFrames.emplace_back(&frameController);
     }
+    if (!controller.drawingFrames.empty())
+        controller.DrawingFrameSelected(controller.drawingFrames.front().Get());
+    else
+        show();
 
     NavigationBarOptions options;
     options.backScene = Application::SceneCategory::DrawingScene;

@@ -10,6 +10,7 @@
 namespace Platform {
 class Texture2D;
 }
+class DrawingFrameController;
 
 namespace Tivolanti::Scenes {
 
@@ -44,6 +45,10 @@ public:
     std::optional<std::string> WriteSharingImage();
     // After the gate: write, then offer; false (and the info callback) when the picture could not be written or offered.
     bool GateAnswered(bool correct);
+    // A frame was chosen: only its page dot shows, and the picture takes a copy of its image's picture.
+    void DrawingFrameSelected(DrawingFrameController* frame);
+    // The picture the painting is framed with: the chosen frame's, else frames[currentFrame].
+    Platform::Texture2D* CurrentFrameTexture() const;
 
     // Scene values.
     std::string projectName;
@@ -51,12 +56,19 @@ public:
     Platform::Ref<Platform::Texture2D> painting, lines;
     std::vector<Platform::Ref<Platform::Texture2D>> frames;
     int currentFrame = 0;
+    // The frame widgets, in the order of `frames`.
+    std::vector<Platform::Ref<DrawingFrameController>> drawingFrames;
+    // Called after a frame was chosen (the screen shows the new picture).
+    std::function<void()> frameChanged;
     int jpegQuality = 90;
     // Offers the written picture (the desktop toolkit's shareImage by default); false when it could not.
     std::function<bool(const std::string& path)> opener;
     // Tells the child the picture could not be made (an info popup in the scene).
     std::function<void()> showFailure;
     Platform::Ref<Platform::Texture2D> lastRendered;
+
+private:
+    Platform::Ref<Platform::Texture2D> selectedFrameTexture;
 };
 
 void BuildSharingHubScene();

@@ -62,6 +62,9 @@ void NavigationBarRoot::OpenLinkMinigame(std::function<void(bool)> resultCallbac
     if (gate->IsOpen()) return;  // one request at a time
     linkMinigameResultCallback = std::move(resultCallback);
     BeginListeningToGate();
+    // Above every popup in the container: it is asked from popups opened
+    // after the bar was built (the review request), which would cover it.
+    gate->sceneObject().SetAsLastSibling();
     if (!gate->TryOpen(cameraWarning)) {
         EndListeningToGate();
         auto callback = std::exchange(linkMinigameResultCallback, nullptr);

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "PaintTestSupport.h"
-#include "support/UiLayoutChecks.h"
 #include "catalogue/AlbumCoordinator.h"
 #include "painting/DrawingPenParts.h"
+#include "painting/SandPourParticles.h"
 #include "painting/TexturePaintInfluenceActor.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -20,12 +20,12 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/File.h"
+#include "platform/ui/Text.h"
 #include "projects/ProjectCoordinator.h"
 #include "projects/ProjectUndoController.h"
 #include "projects/SandFillLevelsSerializer.h"
 #include "regions/ImageRegionFiller.h"
 #include "regions/ImageRegionProcessor.h"
-#include "platform/ui/Text.h"
 #include "scenes/DrawingCanvasController.h"
 #include "scenes/DrawingHint.h"
 #include "scenes/DrawingRootController.h"
@@ -34,6 +34,7 @@
 #include "scenes/DrawingWheel.h"
 #include "scenes/PenSandReloadController.h"
 #include "shell/NavigationBar.h"
+#include "support/UiLayoutChecks.h"
 
 using namespace Platform;
 using namespace Tivolanti::Drawings;
@@ -795,8 +796,15 @@ TEST_F(DrawingSceneTest, WithAMouseThePointerShowsThePenColourOrThePeeler) {
 
 TEST_F(DrawingSceneTest, WithoutAMouseThePointerIsLeftAlone) {
     InputSystem::SetMousePresent(false);
+    const uint64_t version = Cursor::Version();
     Press("Blue");
-    EXPECT_EQ(Cursor::texture(), nullptr);
+    Press("None");
+    Press("Red");
+    EXPECT_EQ(Cursor::Version(), version) << "no pointer is installed or reset";
+    EXPECT_EQ(controls->drawingCursor.TintedTexture(), nullptr) << "and no tinted picture is made";
+    PressBar("BackAndHome/HomeButton");
+    StepFrames(3);
+    EXPECT_EQ(Cursor::Version(), version);
 }
 
 }  // namespace
@@ -858,10 +866,10 @@ TEST_F(DrawingSceneTest, ThePouringLoopPlaysOnlyWhileAStrokeLasts) {
     input->Drag({ScreenOf({0.2f, 0.5f}), ScreenOf({0.8f, 0.5f})}, 20, false);
     EXPECT_TRUE(root->IsDrawing());
     EXPECT_TRUE(controls->currentPenComponent->sandAudio->isPlaying());
-    ASSERT_NE(root->sandStream.Get(), nullptr);
-    EXPECT_TRUE(root->sandStream->ActiveSelf()) << "grains fall under the finger";
+    ASSERT_NE(root->sandParticles.Get(), nullptr);
+    EXPECT_TRUE(root->sandParticles->IsPouring()) << "grains fall under the finger";
     input->Release();
-    EXPECT_FALSE(root->sandStream->ActiveSelf());
+    EXPECT_FALSE(root->sandParticles->IsPouring());
     EXPECT_FALSE(root->IsDrawing());
     EXPECT_FALSE(controls->currentPenComponent->sandAudio->isPlaying());
 }

@@ -9,11 +9,12 @@
 
 #include "catalogue/AlbumCoordinator.h"
 #include "device/NativeToolkitBinding.h"
-#include "platform/device/DesktopToolkit.h"
+#include "painting/DrawingFrameController.h"
 #include "platform/core/Assets.h"
+#include "platform/device/DesktopToolkit.h"
 #include "platform/graphics/Camera.h"
-#include "platform/graphics/Renderer.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/Renderer.h"
 #include "platform/graphics/Texture2D.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/Scene.h"
@@ -120,6 +121,48 @@ TEST_F(SharingHubTest, ShareWritesTheFramedJpegAndOffersItOnlyAfterARightGateAns
     const bool portrait = hub->lines->height() > hub->lines->width();
     EXPECT_EQ(image->width, portrait ? 720 : 1024);
     EXPECT_EQ(image->height, portrait ? 1024 : 720);
+}
+
+TEST_F(SharingHubTest, ChoosingAFrameMovesThePageDotAndChangesThePictureThatIsShared) {
+    SharingHubController* hub = OpenHubFromTheDrawing();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_EQ(hub->drawingFrames.size(), hub->frames.size());
+    ASSERT_GE(hub->drawingFrames.size(), 3u);
+    auto dots = [&] {
+        std::vector<int> shown;
+        for (size_t i = 0; i < hub->drawingFrames.size(); ++i) {
+            DrawingFrameController* f = hub->drawingFrames[i].Get();
+            EXPECT_TRUE(f && f->FrameImage() && f->SelectedPageIndicator());
+            if (f && f->SelectedPageIndicator() && f->SelectedPageIndicator()->ActiveSelf()) shown.push_back(int(i));
+        }
+        return shown;
+    };
+    EXPECT_EQ(dots(), std::vector<int>{0}) << "the first frame is chosen when the hub opens";
+    ASSERT_NE(hub->lastRendered.Get(), nullptr);
+    const std::vector<Color32> first = hub->lastRendered->GetPixels32();
+
+    SceneObject::Find("Frame2")->GetComponent<UI::Button>()->Press();
+    StepFrames(2);
+    EXPECT_EQ(hub->currentFrame, 2);
+    EXPECT_EQ(dots(), std::vector<int>{2});
+    const std::vector<Color32> second = hub->lastRendered->GetPixels32();
+    EXPECT_NE(second, first) << "another frame, another picture";
+    // The frame's picture is a copy of what its button shows.
+    Texture2D* chosen = hub->CurrentFrameTexture();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->GetPixels32(), hub->frames[2]->GetPixels32());
+
+    // What is shared is what the child sees.
+    hub->opener = [](const std::string&) { return true; };
+    ASSERT_TRUE(hub->WriteSharingImage());
+    EXPECT_EQ(hub->lastRendered->GetPixels32(), second);
+
+    // Nothing that is not one of the hub's frames changes the choice.
+    hub->DrawingFrameSelected(nullptr);
+    auto& stranger = SceneObject::Create("Stranger").AddComponent<DrawingFrameController>();
+    hub->DrawingFrameSelected(&stranger);
+    EXPECT_EQ(hub->currentFrame, 2);
+    EXPECT_EQ(dots(), std::vector<int>{2});
 }
 
 TEST_F(SharingHubTest, EveryButtonIsInsideTheScreenAtCommonSizes) {

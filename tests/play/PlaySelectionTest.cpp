@@ -173,17 +173,20 @@ TEST_F(PlayCursorTest, WithAMouseTheHandCursorShowsOnHoverAndWhileDragging) {
     InputSystem::SetMousePresent(true);
     Open();
     PlayController* c = Controller();
-    ASSERT_NE(c->openHandCursor.texture.Get(), nullptr) << "the cursor picture from the content";
-    EXPECT_EQ(c->openHandCursor.hotSpot, Vector2(16, 16));
+    ASSERT_NE(c->openHandCursor.Texture(), nullptr) << "the cursor picture from the content";
+    ASSERT_NE(c->closedHandCursor.Texture(), nullptr);
+    EXPECT_NE(c->openHandCursor.Texture(), c->closedHandCursor.Texture()) << "an open and a closed hand";
+    // content/ui/ui.json: the palm of a 128-pixel hand at (64, 80), shown 48 pixels across.
+    EXPECT_EQ(c->openHandCursor.PixelOffset(), Vector3(24, 30, 0));
     EXPECT_EQ(Cursor::texture(), nullptr);
     const Vector2 at = CenterOf(PoolTile(0)->sceneObject());
     input->Hover(at);
     StepSeconds(0.1f);
-    EXPECT_EQ(Cursor::texture(), c->openHandCursor.texture.Get()) << "over a tile";
+    EXPECT_EQ(Cursor::texture(), c->openHandCursor.TintedTexture()) << "over a tile";
     input->Press(at);
     for (int i = 1; i <= 8; ++i) input->MoveTo({at.x, at.y + 15.0f * float(i)});
     ASSERT_NE(c->DraggedTileSceneObject(), nullptr);
-    EXPECT_EQ(Cursor::texture(), c->closedHandCursor.texture.Get()) << "while a copy is dragged";
+    EXPECT_EQ(Cursor::texture(), c->closedHandCursor.TintedTexture()) << "while a copy is dragged";
     input->MoveTo({at.x + 300, 760});
     input->Release();
     StepSeconds(0.1f);

@@ -124,6 +124,31 @@ TEST_F(PenSandReloadTest, AVideoPlaysWithTheMusicMutedOnlyMeanwhile) {
     EXPECT_EQ(popup->IntroVideoPlayerObject(), nullptr) << "the player copy is gone once closed";
 }
 
+TEST_F(PenSandReloadTest, ThePackagedClipShowsItsSubtitlesWhileItPlays) {
+    promo->SetActiveEntries({&AddVideo("PromoVideo")});
+    Check(*promo);
+    Open();
+    EXPECT_EQ(popup->ShownSubtitle(), "") << "nothing before the first frame";
+    // video/promo.json: 0.3 s + 2.6 s, 3.3 s + 5.5 s, ...
+    struct Moment {
+        float at;
+        const char* key;  // none: no subtitle
+    } moments[] = {{1.5f, "Promo.Subtitle1"}, {3.1f, nullptr}, {5.0f, "Promo.Subtitle2"}, {10.0f, "Promo.Subtitle3"}};
+    float now = 0;
+    for (const Moment& m : moments) {
+        StepSeconds(m.at - now);
+        now = m.at;
+        SCOPED_TRACE(m.at);
+        ASSERT_TRUE(popup->IsVideoPlaying());
+        const double t = popup->IntroVideoPlayer()->Time();
+        EXPECT_NEAR(t, m.at, 0.3) << "the clip started at once";
+        EXPECT_EQ(popup->ShownSubtitle(), m.key ? Platform::Localization::Get(m.key) : std::string());
+    }
+    EXPECT_NE(Platform::Localization::Get("Promo.Subtitle1"), "Promo.Subtitle1") << "a text, not its key";
+    RunUntilFinished(10);
+    EXPECT_EQ(popup->ShownSubtitle(), "") << "gone with the clip";
+}
+
 TEST_F(PenSandReloadTest, ClosedEarlyItStillReportsTheEndAndStopsEverything) {
     promo->SetActiveEntries({&AddVideo("PromoVideo")});
     Check(*promo);

@@ -136,17 +136,41 @@ TEST_F(PromoConfigDownloadTest, TheSampleDocumentChangesTheRotation) {
     EXPECT_EQ(summer->AudioUrl(), "https://promo.tivolanti.example/videos/summer-en.ogg");
 }
 
-TEST_F(PromoConfigDownloadTest, AFailedDownloadChangesNothing) {
+TEST_F(PromoConfigDownloadTest, AFailedDownloadChangesNothingButTheEntriesAreStillChecked) {
     server.Serve("/malformed.json", "{\"videoFlow\": [\"Review\"", "application/json");
     server.Serve("/wrong.json", "{\"videoFlow\": {\"Review\": 1}}", "application/json");
     server.Serve("/empty.json", "", "application/json");
-    const char* paths[] = {"/files/missing.json", "/files/malformed.json", "/files/wrong.json", "/files/empty.json",
-                           "/big", "/stall"};
+    server.Serve("/noflow.json", "{\"promoVideos\": []}", "application/json");
+    const char* paths[] = {"/files/missing.json",
+                           "/files/malformed.json",
+                           "/files/wrong.json",
+                           "/files/empty.json",
+                           "/files/noflow.json",
+                           "/big",
+                           "/stall"};
+    // A new, unchecked entry for each attempt.
+    auto freshVideo = [&] {
+        Platform::Object::DestroyImmediate(&a->sceneObject());
+        a = &AddVideo("PromoVideo");
+        promo->SetActiveEntries({a, review});
+        promo->Entries().SetNeedsRefresh();
+        ASSERT_FALSE(a->IsValid());
+    };
     for (const char* path : paths) {
+        freshVideo();
         Load(path);
         EXPECT_EQ(Names(promo->ActiveEntries()), (std::vector<std::string>{"PromoVideo", "Review"})) << path;
         EXPECT_EQ(promo->Entries().Count(), 2) << path;
+        Step();
+        EXPECT_TRUE(a->IsValid()) << path << ": the packaged clip would never be shown";
     }
+    // No address at all: nothing fetched, the scene's entries checked all the same.
+    freshVideo();
+    config->remoteConfigUrl = "";
+    config->LoadRemoteConfig();
+    StepFrames(2);
+    EXPECT_FALSE(config->IsLoading());
+    EXPECT_TRUE(a->IsValid());
 }
 
 TEST_F(PromoConfigDownloadTest, OneDownloadAtATimeAndSandboxAddressOnlyWhenSwitchedOn) {

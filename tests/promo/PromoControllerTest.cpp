@@ -152,6 +152,17 @@ TEST_F(PromoControllerTest, TheIntroScreenTakesTheIntroEntrysClip) {
     EXPECT_EQ(PromoController::IntroClip("video/intro"), "video/intro");
 }
 
+TEST_F(PromoControllerTest, ThePackagedSetUpIsCheckedWhenItIsCreated) {
+    // No document and no start screen: the first user makes the shared controller.
+    PromoController* shared = PromoController::SharedController();
+    ASSERT_NE(shared, nullptr);
+    StepFrames(3);
+    PromoEntry* current = shared->CurrentEntry();
+    ASSERT_NE(current, nullptr) << "the packaged clip never became valid";
+    EXPECT_EQ(current->sceneObject().Name(), "PromoVideo");
+    EXPECT_EQ(shared->CurrentEntryCounter(), 0) << "nothing skipped";
+}
+
 TEST(PromoVideoSpeed, ASeparateSoundTrackNeverGivesAnInfiniteSpeed) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     struct Case {

@@ -11,6 +11,8 @@
 #include "platform/camera/CameraService.h"
 #include "platform/core/Assets.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/input/Cursor.h"
+#include "platform/input/InputSystem.h"
 #include "platform/storage/File.h"
 #include "platform/storage/PreferenceStore.h"
 #include "regions/ImageRegionProcessor.h"
@@ -328,6 +330,27 @@ TEST_F(DrawingMakerScenesTest, DraggingAShapeUpOutOfTheListPlacesItOnReleaseInsi
     EXPECT_EQ(maker->DraggedShape(), nullptr);
     EXPECT_EQ(maker->CurrentShape(), placed);
     EXPECT_FALSE(maker->IsAddingShape());
+}
+
+TEST_F(DrawingMakerScenesTest, WithAMouseAGhostIsDraggedWithTheClosedHand) {
+    InputSystem::SetMousePresent(true);
+    OpenIntro();
+    Press("DrawingMakerIntro", "Content/Blank");
+    ASSERT_TRUE(RunUntilScene("DrawingMaker", 3));
+    StepSeconds(0.6f);
+    DrawingMakerController* maker = Maker();
+    ASSERT_NE(maker->openHandCursor.Texture(), nullptr) << "content/ui/cursors/open_hand.png";
+    ASSERT_NE(maker->closedHandCursor.Texture(), nullptr) << "content/ui/cursors/closed_hand.png";
+    SceneObject* fish = FindPath("DrawingMaker", "Content/ShapeList/Viewport/Rows/animals/fishCell/fish");
+    ASSERT_NE(fish, nullptr);
+    const Vector2 from = CenterOf(*fish);
+    const Vector2 inside = CenterOf(*Panel()) + Vector2{100, 50};
+    input->Drag({from, from + Vector2{0, 60}, inside}, 20, false);
+    ASSERT_NE(maker->DraggedShape(), nullptr);
+    EXPECT_EQ(Cursor::texture(), maker->closedHandCursor.TintedTexture()) << "the hand holds the ghost";
+    input->Release(inside);
+    StepSeconds(0.1f);
+    EXPECT_NE(Cursor::texture(), maker->closedHandCursor.TintedTexture()) << "and lets go";
 }
 
 TEST_F(DrawingMakerScenesTest, ASidewaysDragScrollsTheListAndMakesNoGhost) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "painting/PeeledRegionAnimator.h"
+#include "painting/SandPourParticles.h"
 #include "platform/audio/AudioSettings.h"
 #include "platform/backend/Application.h"
 #include "platform/graphics/Camera.h"
@@ -21,6 +23,9 @@
 #include "platform/storage/File.h"
 #include "platform/ui/Toggle.h"
 #include "scenes/DemoScene.h"
+#include "scenes/DrawingRootController.h"
+#include "scenes/DrawingScene.h"
+#include "scenes/DrawingWheel.h"
 #include "scenes/PaintDemoScene.h"
 #include "support/EngineFixture.h"
 
@@ -173,6 +178,51 @@ TEST_F(IncrementalRedrawTest, DemoButtonsParticlesScrollingAndPainting) {
     input.Tap(ScreenOfUI("Pens/Red"));
     input.Drag({ScreenOfDrawing({0.1f, 0.5f}), ScreenOfDrawing({0.9f, 0.5f})}, 30);
     input.Step(5);
+}
+
+// The drawing screen's moving pieces: the film lifting off, the grains under
+// the pen, the glitter while a finger is down, the sweep of the loose sand.
+TEST_F(IncrementalRedrawTest, DrawingScenePeelPourWipeAndRest) {
+    Tivolanti::Scenes::RegisterDrawingScene();
+    for (const char* name : {"MainMenu", "DrawingSelection", "SharingHub"})
+        SceneManager::RegisterScene(name, [](Scene&) {});
+    step_ = "loading";
+    SceneManager::LoadScene(Tivolanti::Scenes::DrawingSceneName);
+    Step();
+    // The wheels' own idle turn lasts 45 s; the rest checked here is the drawing's.
+    for (auto* wheel : SceneObject::FindObjectsOfType<Tivolanti::Scenes::DrawingWheel>())
+        wheel->autoRotationDelay = 1e6f;
+    // Restored after 0.1 s; the wheels fan out after 1 s.
+    StepSeconds(1.5f);
+    auto object = [](const char* name) {
+        SceneObject* o = SceneObject::Find(name);
+        EXPECT_NE(o, nullptr) << name;
+        const Vector3 s = o ? Camera::main()->WorldToScreenPoint(o->transform().position()) : Vector3(0);
+        return Vector2(s.x, s.y);
+    };
+    auto* root = SceneObject::FindObjectOfType<Tivolanti::Scenes::DrawingRootController>();
+    auto* peel = SceneObject::FindObjectOfType<PeeledRegionAnimator>();
+    ASSERT_TRUE(root && peel);
+    step_ = "peel two regions";
+    input.Tap(ScreenOfDrawing({0.5f, 0.5f}));
+    EXPECT_TRUE(peel->IsPlaying());
+    input.Step(8);
+    input.Tap(ScreenOfDrawing({0.25f, 0.7f}));
+    input.Step(20);
+    step_ = "pick red and pour over paper and film";
+    input.Tap(object("Red"));
+    input.Drag({ScreenOfDrawing({0.1f, 0.5f}), ScreenOfDrawing({0.9f, 0.55f})}, 40, false);
+    EXPECT_GT(root->sandParticles->Particles()->particleCount(), 0);
+    input.Release();
+    input.Step(10);
+    EXPECT_TRUE(root->ThereIsSand());
+    step_ = "undo sweeps the loose sand";
+    input.Tap(object("Undo"));
+    EXPECT_TRUE(root->WipingDirtySand());
+    input.Step(40);
+    step_ = "rest";
+    input.Step(240);
+    ExpectWorkWasSaved(true);
 }
 
 // The program's own way: a headless run that pours and then sits idle

@@ -4,7 +4,9 @@
 // deleting from the pages.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "../projects/ProjectTestSupport.h"
 #include "catalogue/AlbumSelectionController.h"
@@ -22,6 +24,7 @@
 #include "platform/localization/Localization.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/File.h"
+#include "platform/ui/ScaledCopies.h"
 #include "scenes/SelectionScenes.h"
 #include "scenes/ShellScenes.h"
 #include "shell/SceneChange.h"
@@ -411,6 +414,42 @@ TEST_F(SelectionScreensTest, ASwipeTurnsThePageAndTheDotsFollow) {
     input->Drag({{200, 400}, {1000, 400}}, 20);
     StepSeconds(1);
     EXPECT_EQ(dots->ShownPage(), 0);
+}
+
+// Damage tracking while the pages follow the finger and settle: every frame
+// has the bytes of a whole redraw (which samples the stretched background
+// instead of copying it), and the background is drawn from its copy.
+TEST_F(SelectionScreensTest, ASwipeDrawsWhatWholeRedrawsDrawWithTheBackgroundCopied) {
+    Renderer::Install(engine());
+    Renderer::SetFullRedraw(false);
+    Platform::UI::ScaledCopies::Clear();
+    auto* albums = Drawings::AlbumCoordinator::SharedAlbumCoordinator();
+    Drawings::Album* big = nullptr;
+    for (Drawings::Album* a : albums->Albums())
+        if (!a->ContainsTiles() && a->Drawings().size() > 6 && a->Drawings().size() <= 12) big = a;
+    ASSERT_NE(big, nullptr) << "an album of two pages";
+    albums->SetCurrentAlbum(big);
+    OpenDrawings();
+    int frames = 0, differing = 0;
+    std::vector<Color32> incremental;
+    engine().AddHook(Engine::Phase::Render, [&] {
+        const auto pixels = Renderer::ScreenTarget().Pixels();
+        incremental.assign(pixels.begin(), pixels.end());
+        Renderer::SetFullRedraw(true);
+        Renderer::RenderFrame();
+        Renderer::SetFullRedraw(false);
+        const auto full = Renderer::ScreenTarget().Pixels();
+        ++frames;
+        if (std::memcmp(full.data(), incremental.data(), full.size() * sizeof(Color32)) != 0) ++differing;
+    });
+    const uint64_t copied = Platform::UI::ScaledCopies::CurrentStats().drawsFromCopies;
+    input->Drag({{1100, 400}, {300, 400}}, 20);
+    StepSeconds(0.6f);
+    input->Drag({{200, 400}, {1000, 400}}, 20);
+    StepSeconds(0.6f);
+    EXPECT_GT(frames, 60);
+    EXPECT_EQ(differing, 0) << "frames unlike a whole redraw";
+    EXPECT_GT(Platform::UI::ScaledCopies::CurrentStats().drawsFromCopies - copied, uint64_t(frames) / 2);
 }
 
 }  // namespace

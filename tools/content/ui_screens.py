@@ -2,7 +2,7 @@
 child's own album), drawing-page backgrounds, memory card backs and board, the challenge field
 and its pens, the maker's category icons, cursors, glitter, sand brushes, the parental gate and
 the consent popup. Runs after make_drawings.py, shapes.py and ui.py (it shows the drawings and
-shapes and adds its groups to ui/ui.json). Usage: ui_screens.py CONTENT_DIR"""
+shapes and adds its groups to ui/ui.json). Usage: ui_screens.py CONTENT_DIR [--only-cursors]"""
 import json
 import math
 import os
@@ -333,6 +333,60 @@ def peel_cursor():
     return out.resize((128, 128), Image.LANCZOS), (16, 16)
 
 
+def hand_cursor(closed):
+    """A white hand with a dark outline and a soft shadow, palm to the viewer: fingers spread
+    (open, ready to grab) or curled into a fist (holding). The hot spot is the middle of the palm."""
+    s = 512
+
+    def capsule(d, x0, y0, x1, y1, r):
+        # A stroke with round ends from (x0, y0) to (x1, y1).
+        d.line((x0, y0, x1, y1), fill=255, width=int(2 * r))
+        for x, y in ((x0, y0), (x1, y1)):
+            d.ellipse((x - r, y - r, x + r, y + r), fill=255)
+
+    m = Image.new("L", (s, s), 0)
+    d = ImageDraw.Draw(m)
+    d.rounded_rectangle((150, 230, 370, 430), radius=80, fill=255)  # palm
+    if closed:
+        for i, x in enumerate((178, 232, 288, 342)):  # curled fingers: knuckles over the palm
+            d.ellipse((x - 34, 190 - (i % 2) * 6, x + 34, 270), fill=255)
+        capsule(d, 150, 330, 250, 300, 30)  # thumb folded across
+    else:
+        for x, top, r in ((185, 120, 26), (238, 80, 28), (292, 90, 28), (345, 130, 25)):
+            capsule(d, x, 260, x + (x - 265) * 0.12, top, r)
+        capsule(d, 165, 330, 92, 240, 28)  # thumb out to the side
+    outline = m.filter(ImageFilter.MaxFilter(25))
+    img = Image.new("RGBA", (s, s), (0, 0, 0, 0))
+    img.alpha_composite(ak.shadow(outline, (6, 12), 10, alpha=110))
+    img.alpha_composite(ak.masked(Image.new("RGBA", (s, s), INK), outline))
+    img.alpha_composite(ak.masked(Image.new("RGBA", (s, s), (255, 255, 255, 255)), m))
+    line = ImageDraw.Draw(img)
+    if closed:
+        for x in (205, 260, 315):  # the gaps between the curled fingers
+            line.line((x, 215, x, 262), fill=INK, width=9)
+        line.line((175, 296, 268, 282), fill=INK, width=9)  # the top of the folded thumb
+    else:
+        for x in (211, 265, 319):  # the gaps between the fingers
+            line.line((x, 250, x + (x - 265) * 0.1, 150), fill=INK, width=8)
+    return img.resize((128, 128), Image.LANCZOS), (64, 80)
+
+
+def save_cursors(ui, index):
+    img, hot = pour_cursor()
+    save(img, ui, "cursors/pour.png", index, "cursors", "pour", pixelOffset=list(hot), tint=True)
+    img, hot = peel_cursor()
+    save(img, ui, "cursors/peel.png", index, "cursors", "peel", pixelOffset=list(hot), tint=False)
+    for pen, rgb in PEN_COLOURS.items():
+        img, hot = pour_cursor(rgb)
+        save(img, ui, f"cursors/pen_{pen}.png", index, "cursors", f"pen_{pen}", pixelOffset=list(hot), tint=False)
+    img, hot = peel_cursor()
+    save(img, ui, "cursors/pen_None.png", index, "cursors", "pen_None", pixelOffset=list(hot), tint=False)
+    for name, closed in (("openHand", False), ("closedHand", True)):
+        img, hot = hand_cursor(closed)
+        save(img, ui, f"cursors/{'closed' if closed else 'open'}_hand.png", index, "cursors", name,
+             pixelOffset=list(hot), tint=False)
+
+
 def glitter_texture(size, seed):
     """Tiling sparkle map for the glitter shader: red = sparkle strength, green = phase."""
     rng = np.random.default_rng(seed)
@@ -446,6 +500,14 @@ def main():
     ui = os.path.join(content, "ui")
     index_path = os.path.join(ui, "ui.json")
     index = json.load(open(index_path, encoding="utf-8"))
+    if sys.argv[2:] == ["--only-cursors"]:
+        # Just the pointer pictures (the rest needs the drawings and shapes made first).
+        save_cursors(ui, index)
+        with open(index_path, "w", encoding="utf-8") as f:
+            json.dump(index, f, indent=2)
+            f.write("\n")
+        print("ui screens: cursors written")
+        return 0
     albums = json.load(open(os.path.join(content, "albums", "albums.json"), encoding="utf-8"))
 
     for name, fn, key in (("draw", menu_draw, "MainMenu.Albums"), ("create", menu_create, "MainMenu.Maker"),
@@ -490,15 +552,7 @@ def main():
         save(category_icon(content, cat["name"], first, COLOURS[cat_colours.get(cat["name"], "teal")]), ui,
              f"maker/category_{cat['name']}.png", index, "makerCategories", cat["name"], titleKey=cat["titleKey"])
 
-    img, hot = pour_cursor()
-    save(img, ui, "cursors/pour.png", index, "cursors", "pour", pixelOffset=list(hot), tint=True)
-    img, hot = peel_cursor()
-    save(img, ui, "cursors/peel.png", index, "cursors", "peel", pixelOffset=list(hot), tint=False)
-    for pen, rgb in PEN_COLOURS.items():
-        img, hot = pour_cursor(rgb)
-        save(img, ui, f"cursors/pen_{pen}.png", index, "cursors", f"pen_{pen}", pixelOffset=list(hot), tint=False)
-    img, hot = peel_cursor()
-    save(img, ui, "cursors/pen_None.png", index, "cursors", "pen_None", pixelOffset=list(hot), tint=False)
+    save_cursors(ui, index)
 
     save(glitter_texture(256, 9), ui, "glitter/glitter_map.png", index, "glitter", "map")
     save(sparkle(64), ui, "glitter/sparkle.png", index, "glitter", "sparkle")

@@ -166,7 +166,7 @@ std::string Application::Usage(const std::string& program) {
            "  --fullscreen           full screen (F11 toggles)\n"
            "  --scene NAME           the scene to start with\n"
            "  --full-redraw          draw every frame whole, not only what changed (env TIVOLANTI_FULL_REDRAW=1)\n"
-           "  --threads N            draw with N threads, 1 to 64 (default: one per core)\n"
+           "  --threads N            draw with N threads, 1 to 64 (default: one per core, at most 4)\n"
            "  --data-dir DIR         saved paintings and preferences (env TIVOLANTI_DATA_DIR)\n"
            "  --content-dir DIR      built-in content (env TIVOLANTI_CONTENT_DIR)\n"
            "  --cache-dir DIR        downloaded content (env TIVOLANTI_CACHE_DIR)\n"

@@ -24,7 +24,7 @@ struct ApplicationOptions {
     int height = 800;
     bool fullscreen = false;
     std::string scene;  // empty: the first scene registered
-    int threads = 0;    // 0: one per core
+    int threads = 0;    // 0: one per core, at most RenderThreads::DefaultThreads
     bool help = false;
     bool version = false;
     bool fullRedraw = false;  // draw every frame whole (a debug switch)

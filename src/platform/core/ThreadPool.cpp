@@ -103,7 +103,7 @@ void ThreadPool::WorkerLoop() {
     }
 }
 
-void ThreadPool::Run(int count, void* object, Call call) {
+void ThreadPool::Run(int count, void* object, Call call, int wake) {
     if (count <= 0) return;
     if (workers_.empty() || count == 1 || busy_.exchange(true, std::memory_order_acquire)) {
         for (int i = 0; i < count; ++i) call(object, i);
@@ -118,9 +118,15 @@ void ThreadPool::Run(int count, void* object, Call call) {
         const uint64_t generation = Generation(state_.load(std::memory_order_relaxed)) + 1u;
         uint64_t s = (generation << 32) | static_cast<uint64_t>(n);
         state_.store(s);
-        if (sleepers_.load() > 0) {
+        // Each woken worker costs the caller a system call and, when it finds
+        // nothing left, spins on a core for nothing: wake only those asked for.
+        if (const int sleeping = sleepers_.load(); sleeping > 0 && wake > 0) {
+            const int n = std::min(wake, count - 1);
             { std::lock_guard<std::mutex> lock(mutex_); }
-            wake_.notify_all();
+            if (n >= sleeping)
+                wake_.notify_all();
+            else
+                for (int i = 0; i < n; ++i) wake_.notify_one();
         }
         int mine = 0;
         while (RunOne(s)) ++mine;

@@ -35,12 +35,19 @@ public:
 
     // Calls body(i) for every i in [0, count) and returns when all are done.
     // The body must not throw and must be safe to run on several threads at once.
+    // `wake` is how many sleeping workers to wake for it (at most count - 1
+    // are useful); workers still awake from an earlier loop join in any case.
     template <class F>
-    void ParallelFor(int count, F&& body) {
+    void ParallelFor(int count, F&& body, int wake = MaxWake) {
         using Body = std::remove_reference_t<F>;
-        Run(count, const_cast<void*>(static_cast<const void*>(&body)),
-            [](void* o, int i) { (*static_cast<Body*>(o))(i); });
+        Run(
+            count, const_cast<void*>(static_cast<const void*>(&body)),
+            [](void* o, int i) { (*static_cast<Body*>(o))(i); }, wake);
     }
+    static constexpr int MaxWake = 1 << 30;
+
+    // Workers asleep now (they wake for a loop only when asked to).
+    int Sleeping() const { return sleepers_.load(std::memory_order_relaxed); }
 
     // Items run by the workers (not the caller) since the pool started.
     uint64_t ItemsOnWorkers() const { return itemsOnWorkers_.load(std::memory_order_relaxed); }
@@ -50,7 +57,7 @@ public:
 
 private:
     using Call = void (*)(void*, int);
-    void Run(int count, void* object, Call call);
+    void Run(int count, void* object, Call call, int wake);
     void WorkerLoop();
     // Claims and runs items of the job with this generation; false when none is left.
     bool RunOne(uint64_t& state);

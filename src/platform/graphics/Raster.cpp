@@ -456,36 +456,92 @@ void HorizontalTaps(const Color32* row, const int* cols, const uint32_t* weights
     }
 }
 
-// Whether every texel a scaled draw samples (columns lo..hi, with their right
-// neighbours when filtering, of the rows it reads) has one colour. Only tried
-// where the source is much smaller than the drawn area, so the scan costs a
-// fraction of the draw, and it stops at the first texel that differs.
-bool UniformSource(const RasterImage& img, int lo, int hi, bool filterX, const int* rows, const uint16_t* rowFrac,
-                   int h, int64_t pixels, Color32& colour) {
+// The texels a scaled draw reads: columns c0..c1 (lo..hi with the right
+// neighbour of hi when filtering) of rows r0..r1 (each row with its upper
+// neighbour where it is blended with it). A range that wrapped covers more
+// than is read: still sound for the checks below, only stricter.
+struct SourceRange {
+    int c0, c1, r0, r1;
+    int64_t Texels() const { return int64_t{c1 - c0 + 1} * (r1 - r0 + 1); }
+};
+SourceRange ReadRange(const RasterImage& img, int lo, int hi, bool filterX, const int* rows, const uint16_t* rowFrac,
+                      int h) {
     auto next = [](int i, int size, RasterWrap wrap) {
         return wrap == RasterWrap::Repeat ? WrapIndex(i + 1, size, wrap) : std::min(i + 1, size - 1);
     };
-    int c0 = lo, c1 = hi;
-    if (filterX) c0 = std::min(c0, next(hi, img.width, img.wrapU)), c1 = std::max(c1, next(hi, img.width, img.wrapU));
-    int r0 = rows[0], r1 = rows[0];
+    SourceRange r{lo, hi, rows[0], rows[0]};
+    if (filterX)
+        r.c0 = std::min(r.c0, next(hi, img.width, img.wrapU)), r.c1 = std::max(r.c1, next(hi, img.width, img.wrapU));
     for (int y = 0; y < h; ++y) {
-        r0 = std::min(r0, rows[y]), r1 = std::max(r1, rows[y]);
+        r.r0 = std::min(r.r0, rows[y]), r.r1 = std::max(r.r1, rows[y]);
         if (rowFrac[y] != 0) {
             const int n = next(rows[y], img.height, img.wrapV);
-            r0 = std::min(r0, n), r1 = std::max(r1, n);
+            r.r0 = std::min(r.r0, n), r.r1 = std::max(r.r1, n);
         }
     }
-    // A range that wrapped covers more rows or columns than are read: still sound, only stricter.
-    const int64_t texels = int64_t{c1 - c0 + 1} * (r1 - r0 + 1);
-    if (texels * 16 > pixels) return false;
-    const uint32_t first = Bits(img.Row(r0)[c0]);
-    for (int r = r0; r <= r1; ++r) {
-        const Color32* row = img.Row(r);
-        for (int c = c0; c <= c1; ++c)
-            if (Bits(row[c]) != first) return false;
-    }
+    return r;
+}
+
+// Whether texels c0..c1 of a row all have one colour.
+bool RowOfOneColour(const RasterImage& img, int row, int c0, int c1) {
+    const Color32* p = img.Row(row);
+    const uint32_t first = Bits(p[c0]);
+    for (int c = c0 + 1; c <= c1; ++c)
+        if (Bits(p[c]) != first) return false;
+    return true;
+}
+
+// Whether every texel a scaled draw samples has one colour. Only tried where
+// the source is much smaller than the drawn area, so the scan costs a
+// fraction of the draw, and it stops at the first texel that differs.
+bool UniformSource(const RasterImage& img, const SourceRange& r, int64_t pixels, Color32& colour) {
+    if (r.Texels() * 16 > pixels) return false;
+    const uint32_t first = Bits(img.Row(r.r0)[r.c0]);
+    for (int y = r.r0; y <= r.r1; ++y)
+        if (Bits(img.Row(y)[r.c0]) != first || !RowOfOneColour(img, y, r.c0, r.c1)) return false;
     colour = FromBits(first);
     return true;
+}
+
+// The next two checks pay where a sliced panel's edges are stretched along
+// them. They are tried where the source has at most as many texels as the
+// draw has pixels (a texel compared costs far less than a pixel filtered and
+// blended) and stop at the first texel that differs.
+//
+// Each row read has one colour (a top or bottom edge stretched sideways):
+// then every drawn pixel of a row is the vertical blend of its two rows'
+// colours, since a texel filtered with itself is that texel.
+bool RowsOfOneColour(const RasterImage& img, const SourceRange& r, int64_t pixels) {
+    if (r.Texels() > pixels) return false;
+    for (int y = r.r0; y <= r.r1; ++y)
+        if (!RowOfOneColour(img, y, r.c0, r.c1)) return false;
+    return true;
+}
+// Every row read is the same (a left or right edge stretched up or down):
+// then every drawn row is the same too, whatever rows and weights it has.
+bool RowsAlike(const RasterImage& img, const SourceRange& r, int64_t pixels) {
+    if (r.Texels() > pixels) return false;
+    const size_t bytes = static_cast<size_t>(r.c1 - r.c0 + 1) * sizeof(Color32);
+    for (int y = r.r0 + 1; y <= r.r1; ++y)
+        if (std::memcmp(img.Row(y) + r.c0, img.Row(r.r0) + r.c0, bytes) != 0) return false;
+    return true;
+}
+
+// n pixels of one colour blended exactly as BlendTinted blends a row of it.
+void BlendColour(Color32* dst, Color32 c, int n, BlendMode mode, const Tint& tint) {
+    if (!tint.Identity()) {
+        if (tint.a == 0 && mode != BlendMode::Copy) return;
+        Modulate(&c, &c, 1, tint);
+    }
+    // "Over" writes an opaque source as it is.
+    if (mode == BlendMode::Copy || (mode == BlendMode::Alpha && c.a == 255)) {
+        std::fill_n(dst, n, c);
+        return;
+    }
+    if (mode == BlendMode::Alpha && c.a == 0) return;
+    Color32 row[MaxSpan];
+    std::fill_n(row, std::min(n, MaxSpan), c);
+    for (int i = 0; i < n; i += MaxSpan) BlendPlain(dst + i, row, std::min(MaxSpan, n - i), mode);
 }
 
 inline Color32 BilinearAt(const RasterImage& img, float u, float v, bool bilinear) {
@@ -584,16 +640,21 @@ void Fill(const RasterTarget& target, const Rect& rect, Color color, const DrawS
     });
 }
 
-void DrawQuad(const RasterTarget& target, const Rect& rectIn, const RasterImage& image, const Rect& uvIn,
-              const DrawState& state) {
-    if (!target.Valid() || !image.Valid()) return;
+namespace {
+
+// DrawQuad's work for the pixels of `b` (target coordinates, already clipped),
+// written to `out`, whose row 0 and column 0 are target pixel (ox, oy): the
+// screen itself (origin 0, 0) or a copy of part of it (ResampleQuad). The
+// tables are built in target coordinates either way, so every pixel gets the
+// same colour wherever it is written.
+void QuadPixels(const RasterTarget& out, int ox, int oy, const RectInt& b, const Rect& rectIn, const RasterImage& image,
+                const Rect& uvIn, const DrawState& state) {
     // Normalise to positive extents; a mirrored rectangle mirrors the UVs.
     double rx0 = rectIn.xMin(), rx1 = rectIn.xMax(), ry0 = rectIn.yMin(), ry1 = rectIn.yMax();
     double u0 = uvIn.xMin(), u1 = uvIn.xMax(), v0 = uvIn.yMin(), v1 = uvIn.yMax();
     if (rx1 < rx0) std::swap(rx0, rx1), std::swap(u0, u1);
     if (ry1 < ry0) std::swap(ry0, ry1), std::swap(v0, v1);
     if (rx1 - rx0 <= 0 || ry1 - ry0 <= 0) return;
-    const RectInt b = ClipBounds(target, state);
     const int x0 = std::max(b.x, static_cast<int>(std::ceil(std::max(rx0, -1e9) - 0.5)));
     const int x1 = std::min(b.xMax(), static_cast<int>(std::ceil(std::min(rx1, 1e9) - 0.5)));
     const int y0 = std::max(b.y, static_cast<int>(std::ceil(std::max(ry0, -1e9) - 0.5)));
@@ -611,6 +672,7 @@ void DrawQuad(const RasterTarget& target, const Rect& rectIn, const RasterImage&
     const int* rows = s.rows.data();
     const uint16_t* rowFrac = s.rowFrac.data();
     const int64_t pixels = int64_t{w} * h;
+    auto dstRow = [&](int y) { return out.Row(y0 + y - oy) + (x0 - ox); };
     auto nextRow = [&](int r0) {
         return image.wrapV == RasterWrap::Repeat ? WrapIndex(r0 + 1, image.height, image.wrapV)
                                                  : std::min(r0 + 1, image.height - 1);
@@ -628,7 +690,7 @@ void DrawQuad(const RasterTarget& target, const Rect& rectIn, const RasterImage&
         RenderThreads::ForRows(0, h, pixels, [&](int b0, int b1) {
             std::vector<Color32>& buffer = TheScratch().a;
             for (int y = b0; y < b1; ++y) {
-                Color32* dst = target.Row(y0 + y) + x0;
+                Color32* dst = dstRow(y);
                 const uint16_t fy = rowFrac[y];
                 if (fy == 0) {
                     BlendTinted(dst, image.Row(rows[y]) + cols[0], w, state.blend, tint);
@@ -649,13 +711,10 @@ void DrawQuad(const RasterTarget& target, const Rect& rectIn, const RasterImage&
     // A patch of one colour stretched over many pixels (the middle of a sliced
     // panel, a plain card): every sample, point or bilinear, is that colour
     // exactly, so it is blended as a fill instead of sampled pixel by pixel.
-    if (Color32 uniform; UniformSource(image, lo, hi, !pointX, rows, rowFrac, h, pixels, uniform)) {
+    const SourceRange read = ReadRange(image, lo, hi, !pointX, rows, rowFrac, h);
+    if (Color32 uniform; UniformSource(image, read, pixels, uniform)) {
         RenderThreads::ForRows(0, h, pixels, [&](int b0, int b1) {
-            Color32 row[MaxSpan];
-            std::fill_n(row, MaxSpan, uniform);
-            for (int y = b0; y < b1; ++y)
-                for (int x = 0; x < w; x += MaxSpan)
-                    BlendTinted(target.Row(y0 + y) + x0 + x, row, std::min(MaxSpan, w - x), state.blend, tint);
+            for (int y = b0; y < b1; ++y) BlendColour(dstRow(y), uniform, w, state.blend, tint);
         });
         return;
     }
@@ -666,7 +725,7 @@ void DrawQuad(const RasterTarget& target, const Rect& rectIn, const RasterImage&
             Scratch& own = TheScratch();
             own.b.resize(static_cast<size_t>(w));
             for (int y = b0; y < b1; ++y) {
-                Color32* dst = target.Row(y0 + y) + x0;
+                Color32* dst = dstRow(y);
                 const Color32* src = image.Row(rows[y]);
                 const uint16_t fy = rowFrac[y];
                 int offset = 0;
@@ -684,6 +743,20 @@ void DrawQuad(const RasterTarget& target, const Rect& rectIn, const RasterImage&
         return;
     }
 
+    if (RowsOfOneColour(image, read, pixels)) {
+        // The colour of each drawn row is that of its two source rows blended, as BuildRow blends them.
+        RenderThreads::ForRows(0, h, pixels, [&](int b0, int b1) {
+            for (int y = b0; y < b1; ++y) {
+                const Color32 a = image.Row(rows[y])[read.c0];
+                const Color32 c =
+                    rowFrac[y] == 0 ? a
+                                    : FromBits(Lerp2(Bits(a), Bits(image.Row(nextRow(rows[y]))[read.c0]), rowFrac[y]));
+                BlendColour(dstRow(y), c, w, state.blend, tint);
+            }
+        });
+        return;
+    }
+
     // Scaled bilinear: a vertically blended source row, then horizontal taps.
     s.weights.resize(static_cast<size_t>(w));
     for (int k = 0; k < w; ++k) {
@@ -691,6 +764,18 @@ void DrawQuad(const RasterTarget& target, const Rect& rectIn, const RasterImage&
         s.weights[k] = (static_cast<uint32_t>(s.colFrac[k]) << 16) | (256u - s.colFrac[k]);
     }
     const uint32_t* weights = s.weights.data();
+    if (RowsAlike(image, read, pixels)) {
+        // One row filtered once (blending a row with its equal leaves it as it is) and blended into every row.
+        s.a.resize(static_cast<size_t>(hi - lo) + 2);
+        s.c.resize(static_cast<size_t>(w));
+        BuildRow(image, rows[0], rows[0], 0, lo, hi, s.a.data());
+        HorizontalTaps(s.a.data(), s.cols.data(), weights, w, s.c.data());
+        const Color32* filtered = s.c.data();
+        RenderThreads::ForRows(0, h, pixels, [&](int b0, int b1) {
+            for (int y = b0; y < b1; ++y) BlendTinted(dstRow(y), filtered, w, state.blend, tint);
+        });
+        return;
+    }
     RenderThreads::ForRows(0, h, pixels, [&](int b0, int b1) {
         Scratch& own = TheScratch();
         own.a.resize(static_cast<size_t>(hi - lo) + 2);
@@ -704,11 +789,41 @@ void DrawQuad(const RasterTarget& target, const Rect& rectIn, const RasterImage&
                 BuildRow(image, r0, nextRow(r0), fy, lo, hi, own.a.data());
                 builtRow = r0, builtFrac = fy;
             }
-            Color32* dst = target.Row(y0 + y) + x0;
+            Color32* dst = dstRow(y);
             Color32* out = direct ? dst : own.b.data();
             HorizontalTaps(own.a.data(), cols, weights, w, out);
             if (!direct) BlendTinted(dst, out, w, state.blend, tint);
         }
+    });
+}
+
+}  // namespace
+
+void DrawQuad(const RasterTarget& target, const Rect& rect, const RasterImage& image, const Rect& uv,
+              const DrawState& state) {
+    if (!target.Valid() || !image.Valid()) return;
+    QuadPixels(target, 0, 0, ClipBounds(target, state), rect, image, uv, state);
+}
+
+void ResampleQuad(const Rect& rect, const RasterImage& image, const Rect& uv, SampleMode sample, const RectInt& area,
+                  Color32* out, int stride) {
+    if (!image.Valid() || !out || area.Empty() || stride < area.width) return;
+    DrawState copy;
+    copy.blend = BlendMode::Copy;
+    copy.sample = sample;
+    QuadPixels(RasterTarget{out, area.width, area.height, stride}, area.x, area.y, area, rect, image, uv, copy);
+}
+
+void BlendImage(const RasterTarget& target, int x, int y, const RasterImage& image, const DrawState& state) {
+    if (!target.Valid() || !image.Valid()) return;
+    const RectInt b = ClipBounds(target, state);
+    const int x0 = std::max(b.x, x), x1 = std::min(b.xMax(), x + image.width);
+    const int y0 = std::max(b.y, y), y1 = std::min(b.yMax(), y + image.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    const Tint tint = MakeTint(state);
+    RenderThreads::ForRows(y0, y1, int64_t{x1 - x0} * (y1 - y0), [&](int b0, int b1) {
+        for (int row = b0; row < b1; ++row)
+            BlendTinted(target.Row(row) + x0, image.Row(row - y) + (x0 - x), x1 - x0, state.blend, tint);
     });
 }
 

@@ -131,6 +131,19 @@ void Fill(const RasterTarget& target, const Rect& rect, Color color, const DrawS
 void DrawQuad(const RasterTarget& target, const Rect& rect, const RasterImage& image, const Rect& uv,
               const DrawState& state = {});
 
+// The colours DrawQuad(target, rect, image, uv) samples for the target pixels
+// of `area`, before tint and blending, written to `out` (row 0 is area's
+// bottom row, `stride` pixels apart). Pixels of `area` outside the quad are
+// left as they are. Blending these with BlendImage at area's corner gives
+// exactly the pixels of the DrawQuad: a picture redrawn many times at one
+// size is sampled once.
+void ResampleQuad(const Rect& rect, const RasterImage& image, const Rect& uv, SampleMode sample, const RectInt& area,
+                  Color32* out, int stride);
+
+// An unscaled image with its pixel (0, 0) on target pixel (x, y), blended
+// with the state's blend mode, tint, alpha and clip.
+void BlendImage(const RasterTarget& target, int x, int y, const RasterImage& image, const DrawState& state = {});
+
 // Textured (or, with no image, solid vertex-coloured) triangles: vertices in
 // groups of three, UVs interpolated affinely in screen space, vertex colours
 // multiply the texture.

@@ -24,7 +24,7 @@ std::atomic<uint64_t> parallelDraws{0};
 
 int Resolve(int threads) {
     static const int hardware = ThreadPool::HardwareThreads();
-    if (threads <= 0) threads = hardware;
+    if (threads <= 0) threads = std::min(hardware, DefaultThreads);
     return std::clamp(threads, 1, MaxThreads);
 }
 
@@ -51,6 +51,11 @@ int Count() { return Resolve(requested); }
 
 uint64_t ParallelDraws() { return parallelDraws.load(std::memory_order_relaxed); }
 
+int SleepingWorkers() {
+    std::lock_guard<std::mutex> lock(poolMutex);
+    return pool ? pool->Sleeping() : 0;
+}
+
 void Detail::ForRows(int yBegin, int yEnd, int64_t pixels, void* object, BandCall call) {
     ThreadPool* p = Pool();
     const int rows = yEnd - yBegin;
@@ -60,12 +65,19 @@ void Detail::ForRows(int yBegin, int yEnd, int64_t pixels, void* object, BandCal
         call(object, yBegin, yEnd);
         return;
     }
+    // Only draws of MinParallelPixels or more get here (see the header for
+    // why medium ones do not): each wakes as many sleeping workers as it has
+    // bands for, not all of them.
+    const int wake = bands - 1;
     parallelDraws.fetch_add(1, std::memory_order_relaxed);
-    p->ParallelFor(bands, [&](int i) {
-        const int y0 = yBegin + static_cast<int>(int64_t{rows} * i / bands);
-        const int y1 = yBegin + static_cast<int>(int64_t{rows} * (i + 1) / bands);
-        call(object, y0, y1);
-    });
+    p->ParallelFor(
+        bands,
+        [&](int i) {
+            const int y0 = yBegin + static_cast<int>(int64_t{rows} * i / bands);
+            const int y1 = yBegin + static_cast<int>(int64_t{rows} * (i + 1) / bands);
+            call(object, y0, y1);
+        },
+        wake);
 }
 
 }  // namespace Platform::RenderThreads

@@ -162,7 +162,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     }
 }
 
-RectTransform* SceneObject::rectTransform() const { return dynamic_cast<RectTransform*>(transform_); }
+RectTransform* SceneObject::rectTransform() const { return transform_ ? transform_->AsRect() : nullptr; }
 
 bool SceneObject::ActiveInHierarchy() const {
     for (const SceneObject* o = this; o; o = o->parent_)

@@ -13,7 +13,7 @@ Transform* Transform::parent() const {
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
-    if (auto* rt = dynamic_cast<RectTransform*>(this)) {
+    if (auto* rt = AsRect()) {
         // Keep the layout's reference point; move the anchored position.
         Vector3 reference = rt->LocalPositionValue() - Vector3(rt->anchoredPosition_, localPosition_.z);
         rt->anchoredPosition_ = Vector2(p) - Vector2(reference);
@@ -84,7 +84,7 @@ Vector3 Transform::TransformDirection(Vector3 local) const { return rotation() *
 
 Rect RectTransform::ParentRect() const {
     if (Transform* p = parent())
-        if (auto* prt = dynamic_cast<RectTransform*>(p)) return prt->rect();
+        if (auto* prt = p->AsRect()) return prt->rect();
     return Rect(-rootSize_.x * 0.5f, -rootSize_.y * 0.5f, rootSize_.x, rootSize_.y);
 }
 
@@ -96,7 +96,7 @@ Rect RectTransform::rect() const {
 
 Vector3 RectTransform::LocalPositionValue() const {
     Transform* p = parent();
-    auto* prt = p ? dynamic_cast<RectTransform*>(p) : nullptr;
+    auto* prt = p ? p->AsRect() : nullptr;
     if (!prt) return Vector3(anchoredPosition_, localPosition_.z);
     Rect pr = prt->rect();
     Vector2 min(pr.x, pr.y), size(pr.width, pr.height);

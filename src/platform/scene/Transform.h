@@ -4,9 +4,17 @@
 
 namespace Platform {
 
+class RectTransform;
+
 // Position, rotation and scale relative to the parent object.
 class Transform : public Component {
 public:
+    // This transform as a RectTransform, null when it is a plain one. Layout
+    // asks this of every parent on every rectangle it computes, so it is a
+    // virtual call rather than a dynamic_cast.
+    virtual RectTransform* AsRect() { return nullptr; }
+    virtual const RectTransform* AsRect() const { return nullptr; }
+
     Vector3 localPosition() const { return LocalPositionValue(); }
     void SetLocalPosition(Vector3 p);
     Quaternion localRotation() const { return localRotation_; }
@@ -46,6 +54,9 @@ protected:
 // offset from the anchor point) and a size delta (size beyond the anchors).
 class RectTransform : public Transform {
 public:
+    RectTransform* AsRect() override { return this; }
+    const RectTransform* AsRect() const override { return this; }
+
     Vector2 anchorMin() const { return anchorMin_; }
     void SetAnchorMin(Vector2 v) { anchorMin_ = v; }
     Vector2 anchorMax() const { return anchorMax_; }

@@ -17,6 +17,7 @@
 #include "platform/ui/LayoutController.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectMask2D.h"
+#include "platform/ui/ScaledCopies.h"
 #include "platform/ui/UISystem.h"
 
 namespace Platform::UI {
@@ -273,8 +274,17 @@ void Canvas::Draw(RenderTexture& target) {
 
 namespace {
 // What the graphics drew at the last collection; each graphic keeps where.
+// `order` is the walk of that collection: the recorded graphics in draw order
+// with their canvas' conditions, so the clipped draw of the same frame
+// replays it instead of walking the tree again.
+struct RecordedGraphic {
+    Ref<Graphic> graphic;
+    UIDrawContext context;  // without target (the screen's is set when drawing)
+    Matrix4x4 localToScreen;
+};
 struct UIFrameRecords {
     std::vector<DrawRecord> records;
+    std::vector<RecordedGraphic> order;
     uint64_t collection = 0;
 };
 UIFrameRecords& LastRecords() {
@@ -299,8 +309,11 @@ void Canvas::CollectDamage(DamageRegion& damage, const std::function<RectInt(con
     UpdateCanvases(Vector2(float(target.width()), float(target.height())));
     UIFrameRecords& last = LastRecords();
     const uint64_t collection = last.collection + 1;
+    ScaledCopies::BeginFrame(collection);
     std::vector<DrawRecord> now;
     now.reserve(last.records.size());
+    std::vector<RecordedGraphic> order;
+    order.reserve(last.order.size());
     UIDrawRecorder recorder;
     for (Canvas* c : SortedCanvases()) {
         UIDrawContext ctx = ContextFor(*c, target);
@@ -326,17 +339,44 @@ void Canvas::CollectDamage(DamageRegion& damage, const std::function<RectInt(con
             r.textures = recorder.textures;
             g.drawn_.bounds = r.bounds;
             g.drawn_.collection = collection;
+            RecordedGraphic& o = order.emplace_back(RecordedGraphic{Ref<Graphic>(&g), gc, m});
+            o.context.recorder = nullptr;
         };
         Walker::WalkCanvas(*c, ctx, visit);
     }
     Damage::Diff(last.records, now, damage, pending);
     last.records = std::move(now);
+    last.order = std::move(order);
     last.collection = collection;
 }
 
 void Canvas::DrawClipped(RenderTexture& target, const std::vector<RectInt>& clips) {
     if (!target.IsCreated() || clips.empty()) return;
-    const uint64_t collection = LastRecords().collection;
+    const UIFrameRecords& last = LastRecords();
+    const uint64_t collection = last.collection;
+    if (&target == &Renderer::ScreenTarget()) {
+        // The graphics recorded this frame, in the order they were met: nothing
+        // moves between the collection and this draw, so a second walk of the
+        // tree would only find them again. The clips are disjoint: every graphic
+        // into each of them in turn keeps the draw order of every pixel.
+        RasterTarget screen;
+        screen.pixels = target.Pixels().data();
+        screen.width = target.width();
+        screen.height = target.height();
+        screen.stride = target.width();
+        for (const RecordedGraphic& o : last.order) {
+            Graphic* g = o.graphic.Get();
+            if (!g || g->drawn_.collection != collection) continue;
+            for (const RectInt& clip : clips) {
+                if (!Damage::Overlaps(g->drawn_.bounds, clip)) continue;
+                UIDrawContext cc = o.context;
+                cc.target = screen;
+                cc.clip = Detail::Intersect(o.context.clip, clip);
+                g->Draw(cc, o.localToScreen);
+            }
+        }
+        return;
+    }
     for (Canvas* c : SortedCanvases()) {
         UIDrawContext ctx = ContextFor(*c, target);
         // The clips are disjoint: every graphic into each of them in turn

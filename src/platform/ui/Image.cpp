@@ -159,7 +159,7 @@ void Image::DrawSliced(const UIDrawContext& ctx, const Matrix4x4& m, const Rect&
     const Sprite* s = sprite.Get();
     Vector4 b = EffectiveBorder();  // left, bottom, right, top in sprite pixels
     if (!s || b == Vector4(0)) {
-        ctx.Quad(m, rect, image, uv, color, sample);
+        ctx.Quad(m, rect, image, uv, color, sample, s ? s->texture() : nullptr);
         return;
     }
     Rect sr = s->rect();
@@ -179,7 +179,8 @@ void Image::DrawSliced(const UIDrawContext& ctx, const Matrix4x4& m, const Rect&
             if (i == 1 && j == 1 && !fillCenter) continue;
             Rect q(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]);
             if (q.width <= 0 || q.height <= 0) continue;
-            ctx.Quad(m, q, image, Rect(us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]), color, sample);
+            ctx.Quad(m, q, image, Rect(us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]), color, sample,
+                     s->texture());
         }
 }
 
@@ -202,7 +203,7 @@ void Image::Draw(const UIDrawContext& ctx, const Matrix4x4& m) {
     switch (type) {
         case Type::Simple:
         case Type::Tiled:
-            ctx.Quad(m, rect, image, uv, c, sample);
+            ctx.Quad(m, rect, image, uv, c, sample, s ? s->texture() : nullptr);
             break;
         case Type::Sliced:
             DrawSliced(ctx, m, rect, image, uv, c, sample);
@@ -217,7 +218,7 @@ void Image::Draw(const UIDrawContext& ctx, const Matrix4x4& m) {
                 Vector2 lo = tris[0].position, hi = tris[2].position;
                 Vector2 ulo = tris[0].uv, uhi = tris[2].uv;
                 ctx.Quad(m, Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y), image,
-                         Rect(ulo.x, ulo.y, uhi.x - ulo.x, uhi.y - ulo.y), c, sample);
+                         Rect(ulo.x, ulo.y, uhi.x - ulo.x, uhi.y - ulo.y), c, sample, s ? s->texture() : nullptr);
                 return;
             }
             ctx.Triangles(m, FilledTriangles(rect, uv), image, c, sample);

@@ -23,7 +23,7 @@ void RawImage::Draw(const UIDrawContext& ctx, const Matrix4x4& m) {
     }
     RasterImage img = Detail::RasterImageOf(t);
     if (!img.Valid()) return;
-    ctx.Quad(m, rt->rect(), &img, uvRect, c, Detail::SampleModeOf(t));
+    ctx.Quad(m, rt->rect(), &img, uvRect, c, Detail::SampleModeOf(t), t);
 }
 
 }  // namespace Platform::UI

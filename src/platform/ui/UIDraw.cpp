@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "platform/graphics/RenderTexture.h"
+#include "platform/graphics/Renderer.h"
 #include "platform/graphics/Texture2D.h"
+#include "platform/ui/ScaledCopies.h"
 
 namespace Platform::UI {
 
@@ -137,7 +139,7 @@ DrawState UIDrawContext::State(Color tint, SampleMode sample) const {
 }
 
 void UIDrawContext::Quad(const Matrix4x4& m, const Rect& local, const RasterImage* image, const Rect& uv, Color color,
-                         SampleMode sample) const {
+                         SampleMode sample, const Texture* texture) const {
     if (local.width == 0 || local.height == 0 || color.a <= 0 || alpha <= 0) return;
     if (clip && clip->Empty()) return;
     if (image && !image->Valid()) return;
@@ -165,6 +167,10 @@ void UIDrawContext::Quad(const Matrix4x4& m, const Rect& local, const RasterImag
             RecordQuadTexture(*recorder, image, screen, uvr, touched);
             return;
         }
+        // Whole redraws always sample, so comparing them with incremental frames checks the copies.
+        if (image && texture && !Renderer::FullRedraw() &&
+            ScaledCopies::Draw(target, screen, *image, texture, uvr, State(color, sample)))
+            return;
         if (image)
             Raster::DrawQuad(target, screen, *image, uvr, State(color, sample));
         else

@@ -51,9 +51,11 @@ struct UIDrawContext {
 
     // A rectangle of local space, textured (image may be null for a solid
     // colour). Axis-aligned transforms take the quad path; rotated ones are
-    // drawn as two triangles.
+    // drawn as two triangles. `texture`, the texture `image` shows, lets a
+    // large stretched picture that stays put be drawn from a copy at its
+    // screen size (ScaledCopies.h) instead of being sampled every frame.
     void Quad(const Matrix4x4& localToScreen, const Rect& local, const RasterImage* image, const Rect& uv, Color color,
-              SampleMode sample = SampleMode::Bilinear) const;
+              SampleMode sample = SampleMode::Bilinear, const Texture* texture = nullptr) const;
     // Triangles (groups of three) of local-space vertices.
     void Triangles(const Matrix4x4& localToScreen, const std::vector<UIVertex>& vertices, const RasterImage* image,
                    Color color, SampleMode sample = SampleMode::Bilinear) const;

@@ -116,6 +116,7 @@ VideoPlayer::VideoPlayer(const VideoPlayer& other)
       playbackSpeed(other.playbackSpeed),
       isLooping(other.isLooping),
       playOnAwake(other.playOnAwake),
+      timeUpdateMode(other.timeUpdateMode),
       audioSource(other.audioSource),
       state_(std::make_unique<State>()) {}
 
@@ -364,7 +365,8 @@ void VideoPlayer::Update() {
             }
     }
 
-    s.clock += double(Time::deltaTime()) * double(speed);
+    const float dt = timeUpdateMode == TimeUpdateMode::UnscaledGameTime ? Time::unscaledDeltaTime() : Time::deltaTime();
+    s.clock += double(dt) * double(speed);
     const VideoDecoder::Status status = s.decoder->Advance(s.clock);
     if (status == VideoDecoder::Status::Error) return fail(s.decoder->Error());
     if (s.decoder->TakeNewFrame() && !ShowFrame(*s.decoder, s.texture)) return fail("cannot convert its pixels");

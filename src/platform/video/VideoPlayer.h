@@ -59,6 +59,10 @@ public:
     float playbackSpeed = 1;  // 0..8; read every frame
     bool isLooping = false;
     bool playOnAwake = false;
+    // Game time (stops with a time scale of 0) or unscaled time (plays on
+    // while the game is frozen, as a promotion between games must).
+    enum class TimeUpdateMode { GameTime, UnscaledGameTime };
+    TimeUpdateMode timeUpdateMode = TimeUpdateMode::GameTime;
     Ref<AudioSource> audioSource;
 
     // Opens the source when needed and plays; resumes a paused player. A

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/Raster.h"
@@ -260,6 +263,168 @@ TEST(RasterQuad, ClipAndTargetEdgesBoundTheDraw) {
     Raster::DrawQuad(dst.Target(), Rect(-20, -20, 100, 100), src.Image(), Rect(0, 0, 1, 1), state);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) EXPECT_EQ(dst.At(x, y).r, (y == 4 || y == 5) ? 255 : 0) << x << "," << y;
+}
+
+// Stretched edges of a sliced panel (rows of one colour stretched sideways,
+// alike rows stretched up or down) take shortcuts in large draws; each pixel
+// must still get the bytes it gets when the quad is drawn one pixel at a
+// time, where no shortcut applies (the source is never small beside one pixel).
+TEST(RasterQuad, StretchedEdgesDrawTheBytesOfPixelByPixelSampling) {
+    std::mt19937 rng(21);
+    auto random = [&] {
+        const uint32_t v = rng();
+        return Color32{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    };
+    Canvas rowsOfOneColour(23, 17), alikeRows(19, 13), panel(64, 64);
+    for (int y = 0; y < 17; ++y) {
+        const Color32 c = random();
+        for (int x = 0; x < 23; ++x) rowsOfOneColour.At(x, y) = c;
+    }
+    for (int x = 0; x < 19; ++x) {
+        const Color32 c = random();
+        for (int y = 0; y < 13; ++y) alikeRows.At(x, y) = c;
+    }
+    // A white rounded panel with soft edges, as the shell draws cards.
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float qx = std::max(std::fabs(x + 0.5f - 32) - 12, 0.0f),
+                        qy = std::max(std::fabs(y + 0.5f - 32) - 12, 0.0f);
+            const float d = std::sqrt(qx * qx + qy * qy) - 18;
+            panel.At(x, y) = {255, 255, 255, uint8_t(std::clamp(0.5f - d, 0.0f, 1.0f) * 255)};
+        }
+    struct Case {
+        const char* name;
+        const Canvas* src;
+        RasterWrap wrap;
+        Rect rect, uv;
+    };
+    const Case cases[] = {
+        {"rows of one colour, stretched sideways", &rowsOfOneColour, RasterWrap::Clamp, Rect(2.3f, 1.6f, 181.7f, 40.2f),
+         Rect(0.1f, 0, 0.6f, 1)},
+        {"rows of one colour, squeezed and mirrored", &rowsOfOneColour, RasterWrap::Clamp, Rect(0.5f, 0.25f, 150, 9.5f),
+         Rect(0.9f, 1, -0.8f, -1)},
+        {"rows of one colour, repeated", &rowsOfOneColour, RasterWrap::Repeat, Rect(1, 3.7f, 177, 30.1f),
+         Rect(-0.4f, 0.2f, 2.3f, 1.7f)},
+        {"alike rows, stretched up", &alikeRows, RasterWrap::Clamp, Rect(4.4f, 0.7f, 33.3f, 121.9f),
+         Rect(0, 0.2f, 1, 0.5f)},
+        {"alike rows, repeated and mirrored", &alikeRows, RasterWrap::Repeat, Rect(0, 2.5f, 97, 118),
+         Rect(1.3f, 0, -1.9f, 3)},
+        {"panel edge, top", &panel, RasterWrap::Clamp, Rect(20.5f, 90.3f, 151.2f, 24.6f),
+         Rect(30 / 64.0f, 44 / 64.0f, 4 / 64.0f, 20 / 64.0f)},
+        {"panel edge, left", &panel, RasterWrap::Clamp, Rect(3.25f, 10.5f, 24.6f, 99.1f),
+         Rect(0, 30 / 64.0f, 20 / 64.0f, 4 / 64.0f)},
+        {"panel middle", &panel, RasterWrap::Clamp, Rect(30.5f, 20.5f, 130, 60), Rect(0.45f, 0.45f, 0.1f, 0.1f)},
+        {"panel corner", &panel, RasterWrap::Clamp, Rect(100.7f, 5.2f, 29.4f, 29.4f),
+         Rect(0, 0, 20 / 64.0f, 20 / 64.0f)},
+    };
+    constexpr int W = 190, H = 128;
+    for (const Case& c : cases)
+        for (BlendMode blend : {BlendMode::Alpha, BlendMode::Copy, BlendMode::Multiply})
+            for (const Color tint : {Color::White(), Color(0.95f, 0.9f, 1.0f, 0.85f)}) {
+                SCOPED_TRACE(::testing::Message() << c.name << ", blend " << int(blend) << ", tint " << tint.a);
+                DrawState state;
+                state.blend = blend;
+                state.tint = tint;
+                Canvas whole(W, H, {90, 40, 200, 160}), pixelwise(W, H, {90, 40, 200, 160});
+                for (int y = 0; y < H; y += 2)
+                    for (int x = 0; x < W; ++x) whole.At(x, y) = pixelwise.At(x, y) = {20, 220, 60, 255};
+                const RasterImage image = c.src->Image(c.wrap);
+                Raster::DrawQuad(whole.Target(), c.rect, image, c.uv, state);
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x) {
+                        DrawState one = state;
+                        one.clip = RectInt{x, y, 1, 1};
+                        Raster::DrawQuad(pixelwise.Target(), c.rect, image, c.uv, one);
+                    }
+                int differ = 0, firstX = -1, firstY = -1;
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x)
+                        if (!(whole.At(x, y) == pixelwise.At(x, y)) && differ++ == 0) firstX = x, firstY = y;
+                EXPECT_EQ(differ, 0) << "first at " << firstX << "," << firstY;
+            }
+}
+
+// A quad's colours sampled once into a copy (in pieces of odd sizes, as a
+// copy is filled where clipped draws need it) and blended from there give the
+// bytes of the quad drawn directly, whatever the clip, tint and blend.
+TEST(RasterQuad, ResampledCopyBlendsToTheBytesOfTheDrawnQuad) {
+    struct Case {
+        const char* name;
+        int srcW, srcH;
+        Rect rect, uv;
+        SampleMode sample;
+        RasterWrap wrap;
+    };
+    const Case cases[] = {
+        {"magnified, fractional corners", 37, 23, Rect(3.3f, 5.7f, 151.9f, 97.45f), Rect(0, 0, 1, 1),
+         SampleMode::Bilinear, RasterWrap::Clamp},
+        {"minified", 211, 133, Rect(-2.6f, 1.2f, 97.1f, 61.3f), Rect(0, 0, 1, 1), SampleMode::Bilinear,
+         RasterWrap::Clamp},
+        {"part of the image, mirrored", 64, 48, Rect(10.5f, 0.25f, 120, 88), Rect(0.9f, 0.1f, -0.7f, 0.75f),
+         SampleMode::Bilinear, RasterWrap::Clamp},
+        {"repeated", 19, 13, Rect(0, 0, 163, 101), Rect(-0.3f, 0.2f, 2.6f, 1.9f), SampleMode::Bilinear,
+         RasterWrap::Repeat},
+        {"point sampled", 29, 17, Rect(7.1f, 3.9f, 133.3f, 77.7f), Rect(0, 0, 1, 1), SampleMode::Point,
+         RasterWrap::Clamp},
+        {"beyond the target", 40, 30, Rect(-30.5f, -20.25f, 240.5f, 160.75f), Rect(0, 0, 1, 1), SampleMode::Bilinear,
+         RasterWrap::Clamp},
+    };
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        Canvas src(c.srcW, c.srcH);
+        for (auto& p : src.pixels) {
+            const uint32_t v = rng();
+            p = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24 | 0x1F)};
+        }
+        const RasterImage image = src.Image(c.wrap);
+        constexpr int W = 171, H = 113;
+        // The copy covers the whole target; pixels the quad misses stay as they were and are never drawn.
+        // The pixels whose centres the quad covers, inside the target: what a copy holds.
+        auto cover = [](float lo, float hi, int size) {
+            return std::pair{std::max(0, int(std::ceil(double(lo) - 0.5))),
+                             std::min(size, int(std::ceil(double(hi) - 0.5)))};
+        };
+        const auto [ax0, ax1] = cover(c.rect.xMin(), c.rect.xMax(), W);
+        const auto [ay0, ay1] = cover(c.rect.yMin(), c.rect.yMax(), H);
+        const RectInt area{ax0, ay0, ax1 - ax0, ay1 - ay0};
+        ASSERT_FALSE(area.Empty()) << c.name;
+        std::vector<Color32> copy(size_t(area.width) * area.height);
+        for (int y = 0; y < area.height; y += 29)
+            for (int x = 0; x < area.width; x += 41) {
+                const RectInt piece{area.x + x, area.y + y, std::min(41, area.width - x),
+                                    std::min(29, area.height - y)};
+                Raster::ResampleQuad(c.rect, image, c.uv, c.sample, piece, copy.data() + size_t(y) * area.width + x,
+                                     area.width);
+            }
+        const RasterImage copied{copy.data(), area.width,        area.height,
+                                 area.width,  RasterWrap::Clamp, RasterWrap::Clamp};
+        const struct {
+            BlendMode blend;
+            Color tint;
+            float alpha;
+            std::optional<RectInt> clip;
+        } draws[] = {
+            {BlendMode::Alpha, Color::White(), 1.0f, std::nullopt},
+            {BlendMode::Alpha, Color(0.9f, 0.4f, 1.0f, 0.7f), 0.8f, RectInt{13, 9, 77, 51}},
+            {BlendMode::Copy, Color::White(), 1.0f, RectInt{-5, 40, 300, 1}},
+            {BlendMode::Multiply, Color(1, 1, 1, 0.5f), 1.0f, RectInt{100, 0, 71, 113}},
+        };
+        for (const auto& d : draws) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", blend " << int(d.blend));
+            DrawState state;
+            state.blend = d.blend;
+            state.sample = c.sample;
+            state.tint = d.tint;
+            state.alpha = d.alpha;
+            state.clip = d.clip;
+            Canvas direct(W, H, {40, 90, 160, 200}), fromCopy(W, H, {40, 90, 160, 200});
+            Raster::DrawQuad(direct.Target(), c.rect, image, c.uv, state);
+            Raster::BlendImage(fromCopy.Target(), area.x, area.y, copied, state);
+            int differ = 0;
+            for (int i = 0; i < W * H; ++i) differ += !(direct.pixels[size_t(i)] == fromCopy.pixels[size_t(i)]);
+            EXPECT_EQ(differ, 0);
+        }
+    }
 }
 
 // Triangles that share edges must cover each pixel exactly once: with an

@@ -76,6 +76,38 @@ TEST(ThreadPoolTest, WorkersTakeItemsAndNestedLoopsRunInline) {
     EXPECT_GT(pool.ItemsOnWorkers(), before);
 }
 
+// Waits until every worker of the pool sleeps (they do once no loop came for a while).
+template <class Pool>
+bool AllAsleep(const Pool& sleeping, int workers) {
+    for (int i = 0; i < 2000 && sleeping() < workers; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return sleeping() == workers;
+}
+
+// A loop wakes as many sleeping workers as it asks for and no more: each one
+// woken costs the caller a system call and then spins on a core.
+TEST(ThreadPoolTest, WakesOnlyTheWorkersAskedFor) {
+    ThreadPool pool(5);
+    ASSERT_TRUE(AllAsleep([&] { return pool.Sleeping(); }, 4));
+    std::mutex m;
+    std::set<std::thread::id> threads;
+    auto item = [&](int) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            threads.insert(std::this_thread::get_id());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    };
+    const uint64_t before = pool.ItemsOnWorkers();
+    pool.ParallelFor(6, item, 0);
+    EXPECT_EQ(pool.ItemsOnWorkers(), before) << "no worker was woken";
+    EXPECT_EQ(threads.size(), 1u);
+    ASSERT_TRUE(AllAsleep([&] { return pool.Sleeping(); }, 4));
+    threads.clear();
+    pool.ParallelFor(12, item, 1);
+    EXPECT_EQ(threads.size(), 2u) << "the caller and the one worker woken";
+    EXPECT_GT(pool.ItemsOnWorkers(), before);
+}
+
 TEST(ThreadPoolTest, OneThreadMeansNoWorkers) {
     ThreadPool pool(1);
     const auto self = std::this_thread::get_id();
@@ -222,20 +254,31 @@ TEST_F(RasterThreadsTest, EveryDrawMakesTheSameBytesOnOneAndOnManyThreads) {
         }
 }
 
-TEST_F(RasterThreadsTest, SmallDrawsStayOnTheCallingThread) {
+// Small and medium draws stay on the calling thread, also right after a
+// large draw left the workers awake; a large draw is split, also when every
+// worker sleeps (it wakes them).
+TEST_F(RasterThreadsTest, OnlyLargeDrawsAreSplit) {
     RenderThreads::SetCount(4);
-    std::vector<Color32> pixels(256 * 256);
-    const RasterTarget t{pixels.data(), 256, 256, 256};
-    const uint64_t before = RenderThreads::ParallelDraws();
-    Raster::Fill(t, Rect(0, 0, 100, 100), Color(0.5f, 0.5f, 0.5f, 0.5f));
+    std::vector<Color32> pixels(1024 * 512);
+    const RasterTarget t{pixels.data(), 1024, 512, 1024};
+    const Color grey(0.5f, 0.5f, 0.5f, 0.5f);
+    uint64_t before = RenderThreads::ParallelDraws();
+    Raster::Fill(t, Rect(0, 0, 1024, 512), grey);
+    EXPECT_EQ(RenderThreads::ParallelDraws(), before + 1) << "512 K pixels";
+    before = RenderThreads::ParallelDraws();
+    Raster::Fill(t, Rect(0, 0, 100, 100), grey);
+    Raster::Fill(t, Rect(0, 0, 500, 500), grey);  // just below MinParallelPixels
     EXPECT_EQ(RenderThreads::ParallelDraws(), before);
-    Raster::Fill(t, Rect(0, 0, 256, 256), Color(0.5f, 0.5f, 0.5f, 0.5f));
-    EXPECT_EQ(RenderThreads::ParallelDraws(), before + 1);
+    ASSERT_TRUE(AllAsleep([] { return RenderThreads::SleepingWorkers(); }, 3));
+    Raster::Fill(t, Rect(0, 0, 1024, 512), grey);
+    EXPECT_EQ(RenderThreads::ParallelDraws(), before + 1) << "the sleeping workers are woken";
 }
 
-TEST_F(RasterThreadsTest, CountIsClampedAndZeroMeansOnePerCore) {
+TEST_F(RasterThreadsTest, CountIsClampedAndZeroMeansOnePerCoreUpToTheDefault) {
     RenderThreads::SetCount(0);
-    EXPECT_EQ(RenderThreads::Count(), std::min(ThreadPool::HardwareThreads(), RenderThreads::MaxThreads));
+    EXPECT_EQ(RenderThreads::Count(), std::min(ThreadPool::HardwareThreads(), RenderThreads::DefaultThreads));
+    RenderThreads::SetCount(RenderThreads::DefaultThreads + 3);
+    EXPECT_EQ(RenderThreads::Count(), RenderThreads::DefaultThreads + 3) << "asked for: more than the default";
     RenderThreads::SetCount(1000);
     EXPECT_EQ(RenderThreads::Count(), RenderThreads::MaxThreads);
     RenderThreads::SetCount(1);
@@ -340,7 +383,7 @@ TEST(ThreadsOptionTest, ReadsABoundedCount) {
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->threads, 4);
     EXPECT_EQ(Application::ParseCommandLine({"--threads=64"}, &error)->threads, 64);
-    EXPECT_EQ(Application::ParseCommandLine({}, &error)->threads, 0) << "one per core by default";
+    EXPECT_EQ(Application::ParseCommandLine({}, &error)->threads, 0) << "the default count";
     for (const char* bad : {"0", "65", "-1", "two", "3x", ""}) {
         error.clear();
         EXPECT_FALSE(Application::ParseCommandLine({"--threads", bad}, &error)) << bad;

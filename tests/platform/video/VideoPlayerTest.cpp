@@ -162,15 +162,22 @@ TEST_F(VideoPlayerTest, PlaybackSpeedScalesTheClock) {
     }
 }
 
-TEST_F(VideoPlayerTest, GameTimeScaleScalesTheClock) {
+TEST_F(VideoPlayerTest, GameTimeScaleScalesTheClockUnlessThePlayerRunsOnUnscaledTime) {
     VideoPlayer& p = MakePlayer(SharedClips().plain);
+    VideoPlayer& unscaled = MakePlayer(SharedClips().plain);
+    unscaled.timeUpdateMode = VideoPlayer::TimeUpdateMode::UnscaledGameTime;
     p.Play();
+    unscaled.Play();
     Step(Frame);
     Platform::Time::SetTimeScale(0);
     StepFrames(32, Frame);
     EXPECT_EQ(Shown(p), 0);
+    EXPECT_EQ(Shown(unscaled), Due(0.5)) << "a frozen game does not hold it";
     Platform::Time::SetTimeScale(0.5f);
-    StepFrames(32, Frame);
+    StepFrames(16, Frame);
+    EXPECT_EQ(Shown(p), Due(0.125));
+    EXPECT_EQ(Shown(unscaled), Due(0.75));
+    StepFrames(16, Frame);
     EXPECT_EQ(Shown(p), Due(0.25));
     Platform::Time::SetTimeScale(1);
 }
@@ -497,6 +504,7 @@ TEST_F(VideoPlayerTest, CopiesKeepSettingsButNotPlayback) {
     VideoPlayer& p = MakePlayer(SharedClips().plain);
     p.isLooping = true;
     p.playbackSpeed = 1.5f;
+    p.timeUpdateMode = VideoPlayer::TimeUpdateMode::UnscaledGameTime;
     p.Play();
     Step(Frame);
     SceneObject& copy = Instantiate(p.sceneObject());
@@ -506,6 +514,7 @@ TEST_F(VideoPlayerTest, CopiesKeepSettingsButNotPlayback) {
     EXPECT_EQ(q->url, p.url);
     EXPECT_TRUE(q->isLooping);
     EXPECT_FLOAT_EQ(q->playbackSpeed, 1.5f);
+    EXPECT_EQ(q->timeUpdateMode, VideoPlayer::TimeUpdateMode::UnscaledGameTime);
     EXPECT_FALSE(q->IsPrepared());
     EXPECT_EQ(q->Texture(), nullptr);
 }
