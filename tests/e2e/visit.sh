@@ -51,6 +51,7 @@ GATE_RIGHT="483 412"            # "1010" of "Which of these numbers is the large
 PAINTING="266 120 438 622"      # the drawing on the drawing screen
 FILM_CORNER="270 125 20 20"     # its top left corner: film over a covered region
 TOLERANCE=0                     # per channel, when comparing it: a resting screen draws the same pixels
+# (the glitter rests three quiet seconds after the screen opens: compare only after that)
 BAND_RED="330 315 310 30"       # along each stroke, inside the apple
 BAND_YELLOW="310 415 350 30"
 BAND_BLUE="320 525 320 30"
@@ -98,14 +99,14 @@ VISIT="
 18.1  tap $GATE_RIGHT
 19.0  screenshot shared
 19.1  tap $HUB_BACK
-21.1  screenshot before-home
-21.3  tap $BAR_HOME
-23.0  tap $MENU_COLOUR
-25.2  screenshot albums-again
-25.3  tap $ALBUM_FRUIT
-27.9  tap $DRAWING_APPLE
-31.0  screenshot reopened
-31.1  quit
+23.1  screenshot before-home
+23.3  tap $BAR_HOME
+25.0  tap $MENU_COLOUR
+27.2  screenshot albums-again
+27.3  tap $ALBUM_FRUIT
+29.9  tap $DRAWING_APPLE
+34.5  screenshot reopened
+34.6  quit
 "
 # A second start: no intro (seen this week), no privacy question (answered).
 RESTART="
@@ -113,8 +114,8 @@ RESTART="
 4.7   screenshot albums-restart
 4.8   tap $ALBUM_MINE
 7.4   tap $MINE_APPLE
-10.5  screenshot restarted
-10.6  quit
+11.8  screenshot restarted
+11.9  quit
 "
 # ---------------------------------------------------------------------------
 
@@ -226,9 +227,11 @@ atmost painted $SAVED_TICK $GREEN 0.01 green where the saved card goes before sa
 atleast gate $GATE_CARD $WHITE 0.9 no parental gate after the hub's share button
 atmost hub $GATE_CARD $WHITE 0.1 the hub is white where the gate's card goes
 atmost shared $GATE_CARD $WHITE 0.1 a card (the gate, or "could not be made") still shows after the right answer
-# The same painting after the hub, and after going home and opening the apple again.
-same painted before-home $PAINTING $TOLERANCE the painting changed on the way back from the sharing hub
-same painted reopened $PAINTING $TOLERANCE the reopened drawing does not show the painting left
+# The same painting after the hub (rested), after going home and opening the apple again.
+atleast before-home $BAND_RED $RED 0.5 the red sand is gone after the sharing hub
+atleast before-home $BAND_YELLOW $YELLOW 0.5 the yellow sand is gone after the sharing hub
+atmost before-home $BAND_BLUE $BLUE 0.001 the undone blue sand is back after the sharing hub
+same before-home reopened $PAINTING $TOLERANCE the reopened drawing does not show the painting left
 EOF
 fi
 
@@ -259,7 +262,7 @@ opened="$(cat "$work/xdg-open.txt" 2>/dev/null || true)"
 if [[ $failures == 0 ]]; then
   run restart "$RESTART"
   if [[ -f "$(shot restarted)" ]]; then
-    pixel_checks <<<"same painted restarted $PAINTING $TOLERANCE after a restart the apple does not show the saved painting"
+    pixel_checks <<<"same before-home restarted $PAINTING $TOLERANCE after a restart the apple does not show the saved painting"
   else
     fail "no screenshot restarted.png"
   fi
