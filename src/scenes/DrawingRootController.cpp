@@ -452,10 +452,14 @@ void DrawingRootController::LateUpdate() {
         return;
     }
     const Vector2 pointer = Input::mousePosition();
-    if (Input::GetMouseButtonDown(0)) PressAt(pointer);
-    if (Input::GetMouseButtonUp(0) || !Input::GetMouseButton(0)) {
+    const bool down = Input::GetMouseButtonDown(0), up = Input::GetMouseButtonUp(0), held = Input::GetMouseButton(0);
+    // A release and a new press in one frame: the old stroke ends first, so
+    // the new one starts on this frame, where the finger came down.
+    if (up && down && held) EndStroke();
+    if (down) PressAt(pointer);
+    if (!held || (up && !down)) {
         EndStroke();
-        if (!Input::GetMouseButton(0)) pressOnButton = false;
+        if (!held) pressOnButton = false;
         return;
     }
     if (pressOnButton || DrawingBlocked()) {

@@ -875,3 +875,22 @@ TEST_F(DrawingSceneTest, ThePouringLoopPlaysOnlyWhileAStrokeLasts) {
 }
 
 }  // namespace
+
+TEST_F(DrawingSceneTest, APressInTheFrameOfTheLastReleaseStartsItsStrokeOnThatFrame) {
+    Press("None");
+    const Vector2 p = InnerPoints(1).at(0);
+    input->Tap(ScreenOf(p));
+    Press("Red");
+    input->Drag({ScreenOf({p.x - 0.04f, p.y}), ScreenOf({p.x + 0.04f, p.y})}, 8, false);
+    ASSERT_EQ(root->StrokeCount(), 1);
+    // A quick finger: up and down again within one frame, a little further on.
+    const Vector2 next = ScreenOf({p.x, p.y + 0.03f});
+    InputSystem::InjectMouseButton(0, false, input->position());
+    InputSystem::InjectMouseButton(0, true, next);
+    input->Step();
+    EXPECT_EQ(root->StrokeCount(), 2) << "the second stroke must begin where and when the finger came down";
+    EXPECT_TRUE(root->IsDrawing());
+    input->Release(next);
+    input->Step();
+    EXPECT_FALSE(root->IsDrawing());
+}
