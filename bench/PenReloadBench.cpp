@@ -36,6 +36,7 @@
 #include "scenes/DrawingRootController.h"
 #include "scenes/DrawingScene.h"
 #include "scenes/PenSandReloadController.h"
+#include "support/ProgramRun.h"
 
 using namespace Platform;
 using Category = SandPenController::ColorCategory;
@@ -44,61 +45,15 @@ namespace {
 
 enum class Mode { ReloadClip, Idle, Pour };
 
-constexpr float FrameSeconds = 1.0f / 60.0f;
 constexpr double BudgetMs = 1000.0 / 60.0;
 
-std::string ContentDir() {
-    if (const char* dir = std::getenv("TIVOLANTI_CONTENT_DIR")) return dir;
-    return TIVOLANTI_DEFAULT_CONTENT_DIR;
-}
 
-struct Run {
+struct Run : BenchSupport::PourRun {
     std::tuple<Mode, int> key;
-    std::filesystem::path dir;
-    std::unique_ptr<Application> app;
     Tivolanti::Scenes::DrawingRootController* painter = nullptr;
     Tivolanti::Scenes::DrawingCanvasRoot* canvas = nullptr;
-    TexturePaintScript* surface = nullptr;
-    int frame = 0;
     bool pressed = false;
-    std::string error;
 
-    ~Run() {
-        app.reset();
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    }
-    void Frame() {
-        app->backend().PollEvents();
-        app->engine().Step(FrameSeconds);
-        app->backend().Present();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    Vector2 SurfacePoint(Vector2 uv) const {
-        const Vector3 size = surface->myBoundsSize / surface->transform().lossyScale();
-        const Vector3 s = Camera::main()->WorldToScreenPoint(
-            surface->transform().TransformPoint({(0.5f - uv.x) * size.x, 0, (0.5f - uv.y) * size.z}));
-        return {s.x, s.y};
-    }
-    Vector2 PourPoint(int f) const {
-        const float a = static_cast<float>(f) * 0.04f;
-        return SurfacePoint({0.5f + 0.22f * std::cos(a), 0.5f + 0.22f * std::sin(a)});
-    }
-    static Vector2 ObjectPoint(const char* name) {
-        SceneObject* o = SceneObject::Find(name);
-        if (!o) return {-1, -1};
-        const Vector3 s = Camera::main()->WorldToScreenPoint(o->transform().position());
-        return {s.x, s.y};
-    }
-    void Tap(Vector2 p) {
-        InputSystem::InjectMouseMove(p);
-        InputSystem::InjectMouseButton(0, true, p);
-        Frame();
-        InputSystem::InjectMouseButton(0, false, p);
-        Frame();
-    }
     void Hold(bool down) {
         if (down == pressed) return;
         InputSystem::InjectMouseButton(0, down, PourPoint(frame));
@@ -122,33 +77,18 @@ struct Run {
     }
 
     bool Boot(Mode mode, int threads) {
-        char pattern[] = "/tmp/tivolanti-reloadbench-XXXXXX";
-        if (!mkdtemp(pattern)) return Fail("no temporary directory");
-        dir = pattern;
-        std::vector<std::string> args = {"--headless",
-                                         "--window",
-                                         "1280x800",
-                                         "--scene",
-                                         Tivolanti::Scenes::DrawingSceneName,
-                                         "--data-dir",
-                                         (dir / "data").string(),
-                                         "--cache-dir",
-                                         (dir / "cache").string(),
-                                         "--content-dir",
-                                         ContentDir()};
-        if (threads > 0) args.insert(args.end(), {"--threads", std::to_string(threads)});
-        std::string why;
-        auto options = Application::ParseCommandLine(args, &why);
-        if (!options) return Fail(why);
-        app = std::make_unique<Application>(*options);
-        if (!app->Boot([] { Tivolanti::Scenes::RegisterDrawingScene(); }, Tivolanti::Scenes::DrawingSceneName))
-            return Fail("the scene does not boot");
-        Frames(120);  // loading, the project restore, the wheels open
+        BenchSupport::BootOptions options;
+        options.scene = Tivolanti::Scenes::DrawingSceneName;
+        options.threads = threads;
+        options.settleFrames = 120;  // loading, the project restore, the wheels open
+        if (!ProgramRun::Boot("reloadbench", options, [] { Tivolanti::Scenes::RegisterDrawingScene(); },
+                              Tivolanti::Scenes::DrawingSceneName))
+            return false;
         painter = SceneObject::FindObjectOfType<Tivolanti::Scenes::DrawingRootController>();
         canvas = SceneObject::FindObjectOfType<Tivolanti::Scenes::DrawingCanvasRoot>();
         if (SceneObject* sand = SceneObject::Find("Sand")) surface = sand->GetComponent<TexturePaintScript>();
         if (!painter || !canvas || !surface || !Camera::main()) return Fail("the drawing scene is incomplete");
-        const Vector2 red = ObjectPoint("Red");
+        const Vector2 red = BenchSupport::ObjectPoint("Red");
         if (red.x < 0) return Fail("no red pen");
         Tap(red);
         if (mode == Mode::ReloadClip && !StartClip()) return Fail("the drained pen plays no clip");
@@ -157,10 +97,6 @@ struct Run {
             Hold(true);
         }
         return true;
-    }
-    bool Fail(const std::string& why) {
-        error = why;
-        return false;
     }
 };
 
@@ -232,13 +168,5 @@ BENCHMARK_CAPTURE(BM_DrawingFrame, Pour, Mode::Pour)->Apply(Cases);
 }  // namespace
 
 int main(int argc, char** argv) {
-    SetLogSink([](LogLevel level, const std::string& line) {
-        if (level != LogLevel::Info) std::fprintf(stderr, "%s\n", line.c_str());
-    });
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    Current().reset();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunBenchmarks(argc, argv, [] { Current().reset(); });
 }
