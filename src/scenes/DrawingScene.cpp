@@ -251,7 +251,7 @@ void Build(bool play) {
     rotator.rotationSpeed = 173;
 
     // The project: a preview renderer and the undo controller over the sand and the peeled mask.
-    auto& undo = ProjectObjects(surface, peeled);
+    auto& undo = ProjectObjects(surface, peeled, picture);
     if (projects)
         if (ProjectUndoController* own = projects->UndoController()) own->serializedSurfaceCount = undo.SurfaceCount();
 

@@ -175,11 +175,12 @@ void UseDrawingProjectSurfaces() {
         if (ProjectUndoController* own = projects->UndoController()) own->serializedSurfaceCount = ProjectSurfaceCount;
 }
 
-ProjectUndoController& ProjectObjects(TexturePaintScript& surface, ImageRegionFiller& peeled) {
-    return ProjectObjects(std::vector<TexturePaintScript*>{&surface}, peeled);
+ProjectUndoController& ProjectObjects(TexturePaintScript& surface, ImageRegionFiller& peeled, Texture* lines) {
+    return ProjectObjects(std::vector<TexturePaintScript*>{&surface}, peeled, lines);
 }
 
-ProjectUndoController& ProjectObjects(const std::vector<TexturePaintScript*>& surfaces, ImageRegionFiller& peeled) {
+ProjectUndoController& ProjectObjects(const std::vector<TexturePaintScript*>& surfaces, ImageRegionFiller& peeled,
+                                      Texture* lines) {
     // The preview: the sand over white paper at the drawing's size, drawn by its own camera far from the screen.
     auto& project = SceneObject::Create("Project").AddComponent<Project>();
     SceneObject& previewObject = SceneObject::Create("ProjectPreview");
@@ -211,6 +212,15 @@ ProjectUndoController& ProjectObjects(const std::vector<TexturePaintScript*>& su
         auto& proxy = layer.AddComponent<TexturePaintProxy>();
         proxy.texturePaint = surfaces[i];
         proxy.shaderTextureProperty = "_MainTex";
+    }
+    if (lines) {
+        // Over the sand (nearer the camera), laid out like the surfaces so the lines meet their sand.
+        RegisterLineShader();
+        SceneObject& layer = SceneObject::Create("Lines", &arrangement);
+        layer.transform().SetLocalPosition({0, 0.1f, 0});
+        layer.transform().SetLocalRotation(EulerDegrees(0, 180, 0));
+        layer.AddComponent<MeshFilter>().mesh = TexturePaintPlaneMesh::Create(1, 1);
+        layer.AddComponent<MeshRenderer>().SetSharedMaterial(MakeMaterial("DrawingScene/LineMultiply", lines));
     }
 
     auto& undo = SceneObject::Create("ProjectUndo").AddComponent<ProjectUndoController>();

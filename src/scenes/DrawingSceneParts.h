@@ -78,10 +78,13 @@ Platform::SceneObject& MakeQuad(const std::string& name, Platform::SceneObject* 
                                 float height, Platform::Material* material, int order);
 Platform::Material* SandMaterial(float width, float height, int resolution);
 // The preview renderer and the undo controller of the project.
-Drawings::ProjectUndoController& ProjectObjects(TexturePaintScript& surface, ImageRegionFiller& peeled);
+// With `lines` (the drawing's picture) the preview shows the drawing's lines
+// over the sand, so a child knows the painting again on the selection screens.
+Drawings::ProjectUndoController& ProjectObjects(TexturePaintScript& surface, ImageRegionFiller& peeled,
+                                                Platform::Texture* lines = nullptr);
 // The same over several surfaces, the first one on top in the preview.
 Drawings::ProjectUndoController& ProjectObjects(const std::vector<TexturePaintScript*>& surfaces,
-                                                ImageRegionFiller& peeled);
+                                                ImageRegionFiller& peeled, Platform::Texture* lines = nullptr);
 // The paint surfaces a saved painting of the drawing screen holds (the sand; the loose sand is not kept).
 inline constexpr int ProjectSurfaceCount = 1;
 // Tells the shared project files how many surfaces a saved painting holds, so that a screen

@@ -30,9 +30,12 @@ protected:
         peeled = SceneObject::Find("PeeledRegions")->GetComponent<ImageRegionFiller>();
         auto* albums = AlbumCoordinator::SharedAlbumCoordinator();
         albums->SetCurrentDrawing(albums->GetDrawing(Tivolanti::Scenes::DefaultPaintDemoDrawing));
+    }
+    // The drawing screen's preview objects, with or without the drawing's lines.
+    void MakePreview(Texture* lines = nullptr) {
         {
             ConstructionScope scope;
-            undo = &Tivolanti::Scenes::DrawingParts::ProjectObjects(*surface, *peeled);
+            undo = &Tivolanti::Scenes::DrawingParts::ProjectObjects(*surface, *peeled, lines);
         }
         Step();
     }
@@ -64,6 +67,7 @@ protected:
 };
 
 TEST_F(ProjectPreviewTest, TheSavedPreviewShowsTheSandWhereItIs) {
+    MakePreview();
     ASSERT_TRUE(surface && peeled && undo && undo->ProjectTextureRenderer());
     const Color32 red{230, 20, 20, 255}, blue{20, 40, 220, 255};
     const Vector2 redAt{0.25f, 0.3f}, blueAt{0.75f, 0.7f}, paperAt{0.75f, 0.3f};
@@ -89,6 +93,32 @@ TEST_F(ProjectPreviewTest, TheSavedPreviewShowsTheSandWhereItIs) {
         EXPECT_TRUE(near(got, c.expected)) << c.what << ": got " << int(got.r) << "," << int(got.g) << ","
                                            << int(got.b);
     }
+}
+
+TEST_F(ProjectPreviewTest, WithTheDrawingsLinesThePreviewShowsThemOverTheSand) {
+    // White paper with one black vertical line at u = 0.4.
+    const int w = 256, h = 180;
+    auto* lines = AssetRegistry::Create<Texture2D>(w, h, "TestLines");
+    std::vector<Color32> pixels(size_t(w * h), Color32{255, 255, 255, 255});
+    for (int y = 0; y < h; ++y)
+        for (int x = int(0.4f * w) - 3; x <= int(0.4f * w) + 3; ++x) pixels[size_t(y * w + x)] = {0, 0, 0, 255};
+    lines->SetPixels32(pixels);
+    lines->Apply();
+    MakePreview(lines);
+    ASSERT_TRUE(undo && undo->ProjectTextureRenderer());
+    const Color32 red{230, 20, 20, 255};
+    PaintBlock({0.4f, 0.5f}, red);
+    TestSupport::TempDir dir;
+    Texture2D* image = undo->ProjectTextureRenderer()->SaveImage((dir.Path() / "project_0.png").string());
+    ASSERT_NE(image, nullptr);
+    auto dark = [](Color32 c) { return c.r < 60 && c.g < 60 && c.b < 60; };
+    EXPECT_TRUE(dark(At(*image, {0.4f, 0.2f}))) << "the line on the paper";
+    EXPECT_TRUE(dark(At(*image, {0.4f, 0.5f}))) << "the line over the sand";
+    const Color32 sand = At(*image, {0.43f, 0.5f});
+    EXPECT_GT(sand.r, 180);
+    EXPECT_LT(sand.g, 80) << "the sand beside the line keeps its colour";
+    const Color32 paper = At(*image, {0.8f, 0.2f});
+    EXPECT_GT(paper.g, 230) << "paper away from the line stays white";
 }
 
 }  // namespace
