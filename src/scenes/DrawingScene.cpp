@@ -175,27 +175,10 @@ void Build(bool play) {
     const float w = layout.drawingWidth, h = layout.drawingHeight;
 
     // Regions: labels, the all-peeled mask (the sticky mask) and the last-peeled mask.
-    SceneObject& regions = SceneObject::Create("Regions");
-    auto& processor = regions.AddComponent<ImageRegionProcessor>();
-    processor.minRegionSize = 64;
-    processor.SetImage(lineArt);
-    auto makeFiller = [&](const char* name) -> ImageRegionFiller& {
-        auto& filler = SceneObject::Create(name, &regions).AddComponent<ImageRegionFiller>();
-        filler.processor = &processor;
-        filler.filledRegionColor = Color::White();
-        filler.maxBorderSize = 3;
-        auto* mask = AssetRegistry::Create<Texture2D>(lineArt->width(), lineArt->height(), name);
-        mask->wrapMode = TextureWrapMode::Clamp;
-        filler.targetTexture = mask;
-        return filler;
-    };
-    ImageRegionFiller& peeled = makeFiller("PeeledRegions");
-    ImageRegionFiller& lastPeeled = makeFiller("LastPeeledRegion");
-    auto& picker = regions.AddComponent<ImageRegionPicker>();
-    picker.processor = &processor;
-    picker.filler = &peeled;
-    picker.peeledRegionFiller = &lastPeeled;
-    picker.pickerPixelSize = 16;
+    const Regions regionParts = MakeRegions(lineArt);
+    ImageRegionFiller& peeled = regionParts.peeled;
+    ImageRegionFiller& lastPeeled = regionParts.lastPeeled;
+    ImageRegionPicker& picker = regionParts.picker;
 
     // The drawing's layers, bottom to top.
     SceneObject& drawingObject = SceneObject::Create("Drawing");

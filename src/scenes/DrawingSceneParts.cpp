@@ -19,6 +19,8 @@
 #include "projects/ProjectTextureRenderer.h"
 #include "projects/ProjectUndoController.h"
 #include "regions/ImageRegionFiller.h"
+#include "regions/ImageRegionPicker.h"
+#include "regions/ImageRegionProcessor.h"
 
 using namespace Platform;
 using namespace Tivolanti::Drawings;
@@ -132,6 +134,31 @@ Texture2D* SolidDisc(Color color, float innerRadius) {
         }
     t->Apply();
     return t;
+}
+
+Regions MakeRegions(Texture2D* lineArt) {
+    SceneObject& regions = SceneObject::Create("Regions");
+    auto& processor = regions.AddComponent<ImageRegionProcessor>();
+    processor.minRegionSize = 64;
+    processor.SetImage(lineArt);
+    auto makeFiller = [&](const char* name) -> ImageRegionFiller& {
+        auto& filler = SceneObject::Create(name, &regions).AddComponent<ImageRegionFiller>();
+        filler.processor = &processor;
+        filler.filledRegionColor = Color::White();
+        filler.maxBorderSize = 3;
+        auto* mask = AssetRegistry::Create<Texture2D>(lineArt->width(), lineArt->height(), name);
+        mask->wrapMode = TextureWrapMode::Clamp;
+        filler.targetTexture = mask;
+        return filler;
+    };
+    ImageRegionFiller& peeled = makeFiller("PeeledRegions");
+    ImageRegionFiller& lastPeeled = makeFiller("LastPeeledRegion");
+    auto& picker = regions.AddComponent<ImageRegionPicker>();
+    picker.processor = &processor;
+    picker.filler = &peeled;
+    picker.peeledRegionFiller = &lastPeeled;
+    picker.pickerPixelSize = 16;
+    return {processor, peeled, lastPeeled, picker};
 }
 
 Material* MakeMaterial(const char* shader, Texture* texture, Color color) {

@@ -15,6 +15,8 @@ class Texture2D;
 }  // namespace Platform
 class TexturePaintScript;
 class ImageRegionFiller;
+class ImageRegionProcessor;
+class ImageRegionPicker;
 class DrawingPenComponent;
 namespace Tivolanti::Drawings {
 class ProjectUndoController;
@@ -77,6 +79,15 @@ Platform::Material* MakeMaterial(const char* shader, Platform::Texture* texture,
 Platform::SceneObject& MakeQuad(const std::string& name, Platform::SceneObject* parent, float width, float depth,
                                 float height, Platform::Material* material, int order);
 Platform::Material* SandMaterial(float width, float height, int resolution);
+// The region engine over a line drawing: labels, the all-peeled mask (the
+// sticky mask), the last-peeled mask and the picker that peels.
+struct Regions {
+    ImageRegionProcessor& processor;
+    ImageRegionFiller& peeled;
+    ImageRegionFiller& lastPeeled;
+    ImageRegionPicker& picker;
+};
+Regions MakeRegions(Platform::Texture2D* lineArt);
 // The preview renderer and the undo controller of the project.
 // With `lines` (the drawing's picture) the preview shows the drawing's lines
 // over the sand, so a child knows the painting again on the selection screens.

@@ -198,25 +198,10 @@ Texture2D* DrawnLineArt(int width, int height) {
     return t;
 }
 
-Material* MakeMaterial(const char* shader, Texture* texture, Color color = Color::White()) {
-    auto* m = AssetRegistry::Create<Material>(Shader::Find(shader));
-    if (texture) m->SetMainTexture(texture);
-    if (m->HasProperty("_Color")) m->SetColor(color);
-    return m;
-}
-
-// A flat quad seen from the top-down camera, texture upright.
-SceneObject& MakeQuad(const std::string& name, SceneObject* parent, float width, float depth, float height,
-                      Material* material, int order) {
-    SceneObject& o = SceneObject::Create(name, parent);
-    o.transform().SetLocalPosition({0, height, 0});
-    o.transform().SetLocalRotation(EulerDegrees(0, 180, 0));
-    o.AddComponent<MeshFilter>().mesh = TexturePaintPlaneMesh::Create(width, depth);
-    auto& renderer = o.AddComponent<MeshRenderer>();
-    renderer.SetSharedMaterial(material);
-    renderer.sortingOrder = order;
-    return o;
-}
+using DrawingParts::MakeMaterial;
+using DrawingParts::MakeQuad;
+using DrawingParts::MakeRegions;
+using DrawingParts::Regions;
 
 Texture2D* SolidDisc(Color color, int size = 128) {
     auto* t = AssetRegistry::Create<Texture2D>(size, size, "PaintDemoSwatch");
@@ -409,27 +394,9 @@ void BuildPaintDemoScene(Scene&) {
     layout.drawingSize = drawingSize;
 
     // The region engine: labels, the all-peeled mask (the sticky mask) and the last-peeled mask.
-    SceneObject& regions = SceneObject::Create("Regions");
-    auto& processor = regions.AddComponent<ImageRegionProcessor>();
-    processor.minRegionSize = 64;
-    processor.SetImage(lineArt);
-    auto makeFiller = [&](const char* name) -> ImageRegionFiller& {
-        auto& filler = SceneObject::Create(name, &regions).AddComponent<ImageRegionFiller>();
-        filler.processor = &processor;
-        filler.filledRegionColor = Color::White();
-        filler.maxBorderSize = 3;
-        auto* mask = AssetRegistry::Create<Texture2D>(lineArt->width(), lineArt->height(), name);
-        mask->wrapMode = TextureWrapMode::Clamp;
-        filler.targetTexture = mask;
-        return filler;
-    };
-    ImageRegionFiller& peeled = makeFiller("PeeledRegions");
-    ImageRegionFiller& lastPeeled = makeFiller("LastPeeledRegion");
-    auto& picker = regions.AddComponent<ImageRegionPicker>();
-    picker.processor = &processor;
-    picker.filler = &peeled;
-    picker.peeledRegionFiller = &lastPeeled;
-    picker.pickerPixelSize = 16;
+    const Regions regionParts = MakeRegions(lineArt);
+    ImageRegionFiller& peeled = regionParts.peeled;
+    ImageRegionPicker& picker = regionParts.picker;
 
     // The drawing: paper, peeled paper, sand, lines.
     SceneObject& drawing = SceneObject::Create("Drawing");

@@ -495,7 +495,9 @@ TEST_F(DrawingSceneTest, APopupOverTheScreenBlocksDrawingInput) {
     EXPECT_TRUE(controls->PenReloadPopupOpen());
     EXPECT_TRUE(root->DrawingBlocked());
     for (auto& b : bar->Root()->deactivableButtons) {
-        if (b) EXPECT_FALSE(b->interactable) << b->sceneObject().Name();
+        if (b) {
+            EXPECT_FALSE(b->interactable) << b->sceneObject().Name();
+        }
     }
     const int before = Sand();
     const int strokes = root->StrokeCount();
@@ -515,7 +517,9 @@ TEST_F(DrawingSceneTest, APopupOverTheScreenBlocksDrawingInput) {
     EXPECT_FALSE(controls->PenReloadPopupOpen());
     EXPECT_FALSE(root->DrawingBlocked());
     for (auto& b : bar->Root()->deactivableButtons) {
-        if (b) EXPECT_TRUE(b->interactable) << b->sceneObject().Name();
+        if (b) {
+            EXPECT_TRUE(b->interactable) << b->sceneObject().Name();
+        }
     }
     (void)finished;
 }
