@@ -2,6 +2,7 @@
 // Surfaces, brushes and pixel helpers for the paint surface tests.
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
+#include "regions/ImageRegionProcessor.h"
 #include "support/EngineFixture.h"
 
 namespace Platform {
@@ -133,5 +135,26 @@ protected:
         return {(0.5f - worldX / 10.0f) * n, (0.5f - worldZ / 10.0f) * n};
     }
 };
+
+// UV points deep inside the largest regions that do not touch the edge: one
+// per region, each with room around it, so a tap there peels that region.
+inline std::vector<Vector2> InnerPoints(ImageRegionProcessor& processor, int count) {
+    const auto labels = processor.PixelRegions();
+    const int w = processor.Image()->width(), h = processor.Image()->height();
+    std::set<int> seen;
+    std::vector<Vector2> points;
+    for (int y = 40; y < h - 40 && int(points.size()) < count; y += 17)
+        for (int x = 40; x < w - 40 && int(points.size()) < count; x += 17) {
+            const int r = labels[size_t(y * w + x)];
+            if (r == 0 || seen.count(r) || processor.RegionSizes()[size_t(r)] < 4000) continue;
+            bool inside = true;
+            for (int d = -12; d <= 12 && inside; d += 4)
+                inside = labels[size_t((y + d) * w + x)] == r && labels[size_t(y * w + x + d)] == r;
+            if (!inside) continue;
+            seen.insert(r);
+            points.push_back({(x + 0.5f) / float(w), (y + 0.5f) / float(h)});
+        }
+    return points;
+}
 
 }  // namespace PaintTest

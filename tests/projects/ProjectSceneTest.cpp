@@ -74,25 +74,7 @@ protected:
         EXPECT_NE(o, nullptr) << name;
         return o ? TestSupport::ScreenCentreOf(*o) : Vector2(0, 0);
     }
-    // Pixels deep inside the largest regions that do not touch the edge.
-    std::vector<Vector2> InnerPoints(int count) const {
-        const auto labels = processor->PixelRegions();
-        const int w = processor->Image()->width(), h = processor->Image()->height();
-        std::set<int> seen;
-        std::vector<Vector2> points;
-        for (int y = 40; y < h - 40 && int(points.size()) < count; y += 17)
-            for (int x = 40; x < w - 40 && int(points.size()) < count; x += 17) {
-                const int r = labels[size_t(y * w + x)];
-                if (r == 0 || seen.count(r) || processor->RegionSizes()[size_t(r)] < 4000) continue;
-                bool inside = true;
-                for (int d = -12; d <= 12 && inside; d += 4)
-                    inside = labels[size_t((y + d) * w + x)] == r && labels[size_t(y * w + x + d)] == r;
-                if (!inside) continue;
-                seen.insert(r);
-                points.push_back({(x + 0.5f) / float(w), (y + 0.5f) / float(h)});
-            }
-        return points;
-    }
+    std::vector<Vector2> InnerPoints(int count) const { return PaintTest::InnerPoints(*processor, count); }
 
     std::unique_ptr<ScriptedInput> input;
     TexturePaintScript* surface = nullptr;
