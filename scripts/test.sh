@@ -7,11 +7,27 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 
+# Free space in GiB where the builds go.
+free_gib() { df -Pk "$here" | awk 'NR == 2 { print int($4 / 1048576) }'; }
+echo "== $(free_gib) GiB free for the builds =="
+if [ "$(free_gib)" -lt 12 ] && [ -z "${CCACHE_MAXSIZE:-}" ]; then
+  echo "Short of disk: the compiler cache is kept to 1 GiB."
+  export CCACHE_MAXSIZE=1G
+fi
+
 "$here/scripts/setup.sh" "$here/build" -DTIVOLANTI_BUILD_TESTS=ON
 (cd "$here/build" && ctest --output-on-failure -j "$jobs" --timeout 120)
 
 if [ "${1:-}" != "--fast" ]; then
   echo "== sanitizer build (address, undefined) =="
+  # A sanitizer build takes about 4 GiB. Where the disk is short, the first
+  # build's outputs go (ccache brings them back quickly on the next build)
+  # rather than the run failing half-way with a full disk.
+  if [ "$(free_gib)" -lt 8 ]; then
+    echo "Only $(free_gib) GiB free: removing the outputs of $here/build first."
+    cmake --build "$here/build" --target clean
+    echo "== $(free_gib) GiB free now =="
+  fi
   "$here/scripts/setup.sh" "$here/build-asan" -DTIVOLANTI_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
   (cd "$here/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
      ctest --output-on-failure -j "$jobs" --timeout 300)
