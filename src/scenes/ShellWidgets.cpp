@@ -11,6 +11,7 @@
 #include "platform/core/Assets.h"
 #include "platform/graphics/Renderer.h"
 #include "platform/graphics/Texture2D.h"
+#include "platform/input/InputSystem.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/Resources.h"
 #include "platform/ui/Button.h"
@@ -160,6 +161,30 @@ Button& PillButton(SceneObject& parent, const std::string& name, const std::stri
     return button;
 }
 
+namespace {
+
+// Lets a breathing tween finish its breath and rest while nobody plays, and
+// wakes it with the next input.
+class BreatheUntilIdle : public Component {
+public:
+    Ref<Tweens::UITweener> tween;
+
+protected:
+    void Update() override {
+        Tweens::UITweener* t = tween.Get();
+        if (!t) return;
+        const bool idle = InputSystem::SecondsSinceInput() >= BreatheRestSeconds;
+        if (idle && t->style == Tweens::UITweener::Style::PingPong) {
+            t->style = Tweens::UITweener::Style::PingPongOnce;  // ends back at its start, then disables itself
+        } else if (!idle && t->style == Tweens::UITweener::Style::PingPongOnce) {
+            t->style = Tweens::UITweener::Style::PingPong;
+            if (!t->Enabled()) t->PlayForward();
+        }
+    }
+};
+
+}  // namespace
+
 void Breathe(SceneObject& o, float amount, float seconds) {
     auto& t = o.AddComponent<Tweens::TweenScale>();
     t.from = {1, 1, 1};
@@ -167,6 +192,7 @@ void Breathe(SceneObject& o, float amount, float seconds) {
     t.method = Tweens::UITweener::Method::EaseInOut;
     t.style = Tweens::UITweener::Style::PingPong;
     t.duration = seconds;
+    o.AddComponent<BreatheUntilIdle>().tween = &t;
 }
 
 void ShellLayout::Add(Arrangement arrangement) {

@@ -108,7 +108,9 @@ TEST_F(CursorConfigTest, TheContentsHandsAreScaledWithTheirHotSpots) {
         EXPECT_EQ(c.Texture()->height(), 48);
         EXPECT_EQ(c.PixelOffset(), k.hot) << *k.names.begin();
         // A hand grabs with its palm: opaque white where the hot spot points (rows run bottom-up).
-        if (k.palm) EXPECT_EQ(c.Texture()->GetPixel32(int(k.hot.x), 47 - int(k.hot.y)), (Color32{255, 255, 255, 255}));
+        if (k.palm) {
+            EXPECT_EQ(c.Texture()->GetPixel32(int(k.hot.x), 47 - int(k.hot.y)), (Color32{255, 255, 255, 255}));
+        }
     }
     const CursorConfig open = CursorConfig::FromContent({"openHand"});
     const CursorConfig closed = CursorConfig::FromContent({"closedHand"});

@@ -144,7 +144,9 @@ void PlayRoundTripTest::RoundTrip(bool checkColour) {
     Texture2D* saved = slot->Cards()[0]->PictureSource();
     ASSERT_NE(saved, nullptr);
     EXPECT_NE(saved, painted->CompleteOrHdDrawing()) << "the slot shows the saved painting";
-    if (checkColour) EXPECT_GT(CountReddish(saved), 500);
+    if (checkColour) {
+        EXPECT_GT(CountReddish(saved), 500);
+    }
 
     // Two more picks, each visited and left at once with the device back key: nothing is saved for them.
     std::set<Drawing*> plain;
@@ -181,7 +183,9 @@ void PlayRoundTripTest::RoundTrip(bool checkColour) {
             ++paintedCards;
             EXPECT_NE(card->PictureSource(), painted->CompleteOrHdDrawing());
             EXPECT_EQ(card->PictureSource()->width(), saved->width());
-            if (checkColour) EXPECT_GT(CountReddish(shown), 60) << "the card shows the red sand";
+            if (checkColour) {
+                EXPECT_GT(CountReddish(shown), 60) << "the card shows the red sand";
+            }
         } else {
             ++plainCards;
             EXPECT_TRUE(plain.count(t->Texture()));

@@ -56,7 +56,7 @@ TEST_F(PromoControllerTest, EntriesThatCannotBeShownAreSkippedAndNoneMeansNone) 
     auto& noClip = AddVideo("NoClip", "");
     promo->SetActiveEntries({&unchecked, &noClip, nullptr});
     promo->SetCurrentEntryCounter(0);
-    noClip.CheckValidity();
+    noClip.StartRoutine(noClip.CheckValidity());  // no clip and no address: not valid
     EXPECT_EQ(promo->CurrentEntry(), nullptr);
     EXPECT_EQ(promo->CurrentEntryCounter(), 3) << "one pass moves the counter by the number of entries";
 

@@ -233,9 +233,10 @@ TEST_F(DrawingMakerScenesTest, PhotoPathThroughTheGateCaptureAndSaveMarksTheOuts
         ASSERT_FALSE(found.empty()) << "a paintable region inside the shape at " << c.x << "," << c.y;
         for (int y = 0; y < 360; ++y)
             for (int x = 0; x < 512; ++x)
-                if (found.count(regions.GetPixelRegion(x, y)))
+                if (found.count(regions.GetPixelRegion(x, y))) {
                     ASSERT_TRUE(std::abs(x - c.x) <= 60 && std::abs(y - c.y) <= 60)
                         << "region leaks out of its shape at " << x << "," << y;
+                }
     }
     EXPECT_NE(regionsIn(fishPx).first, regionsIn(catPx).first);
 }

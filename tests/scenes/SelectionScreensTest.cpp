@@ -322,7 +322,9 @@ TEST_F(SelectionScreensTest, ADeleteButtonAppearsOnlyOnceAPaintingIsSavedAndDele
               Sel::PreviewThumbnails::MakeCopy(*onDisk, Sel::PreviewThumbnails::MaxSide)->GetPixels32())
         << "the saved preview";
     for (auto* e : ShownEntries())
-        if (e != candy) EXPECT_EQ(DeleteButtonOf(e), nullptr) << e->Drawing()->DrawingName();
+        if (e != candy) {
+            EXPECT_EQ(DeleteButtonOf(e), nullptr) << e->Drawing()->DrawingName();
+        }
 
     // Delete: the question first; "no" keeps it.
     auto* alert = Pages()->Root()->DeleteDrawingAlertPopup();

@@ -96,7 +96,7 @@ protected:
             }
 
         if (SceneObject* popups = Bar("Popups"))
-            for (int i = 0; i < popups->ChildCount(); ++i) {
+            for (int i = 0; i < int(popups->ChildCount()); ++i) {
                 SceneObject* card = popups->Child(i)->FindChild("Card");
                 if (!card || !popups->Child(i)->ActiveInHierarchy()) continue;
                 EXPECT_TRUE(Inside(TestSupport::ScreenRectOf(*card), screen))
@@ -184,8 +184,9 @@ TEST_P(ShellLayoutAtSize, TheIntroFits) {
         ASSERT_NE(o, nullptr) << path;
         const Rect r = TestSupport::ScreenRectOf(*o);
         EXPECT_TRUE(Inside(r, screen, 1)) << path << " leaves the screen";
-        if (std::string(path) != "Content/Skip")
+        if (std::string(path) != "Content/Skip") {
             EXPECT_GT(r.width, 0.6f * float(screen.x)) << path << " is too small to see";
+        }
     }
 }
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "analytics/ConsentController.h"
 #include "foundation/PrefsSerializer.h"
 #include "platform/core/Time.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
+#include "platform/graphics/Renderer.h"
+#include "scenes/ShellWidgets.h"
 #include "shell/AppController.h"
 #include "shell/Consent.h"
 #include "shell/LinkMinigameController.h"
@@ -122,6 +125,42 @@ INSTANTIATE_TEST_SUITE_P(Menu, MenuButtonTest,
                                            MenuCase{"Play", "Play"}, MenuCase{"Challenge", "Challenge"}),
                          [](const auto& info) { return std::string(info.param.button); });
 
+// The menu's buttons breathe while a child is there; a menu left alone must
+// come to rest (no frame drawn, so the window sleeps) and breathe again at
+// the next touch.
+TEST_F(ShellScenesTest, TheMenuComesToRestWhenLeftAloneAndBreathesAgainAtTheNextTouch) {
+    ReachMenu();
+    if (!Renderer::IsInstalled(*engine)) Renderer::Install(*engine);
+    SceneObject* draw = FindPath("MainMenu", "Content/Draw");
+    ASSERT_NE(draw, nullptr);
+    // Scale range of the button and frames that changed the screen over two seconds.
+    auto watch = [&] {
+        float low = 10, high = 0;
+        int changed = 0;
+        for (int i = 0; i < 120; ++i) {
+            engine->Step(1.0f / 60);
+            const float scale = draw->transform().localScale().x;
+            low = std::min(low, scale), high = std::max(high, scale);
+            changed += Renderer::ScreenChanged() ? 1 : 0;
+        }
+        return std::tuple{low, high, changed};
+    };
+    auto [low, high, changed] = watch();
+    EXPECT_GT(high - low, 0.01f) << "breathes";
+    EXPECT_GT(changed, 60);
+
+    StepSeconds(float(Tivolanti::Scenes::Shell::BreatheRestSeconds) + 2);
+    std::tie(low, high, changed) = watch();
+    EXPECT_FLOAT_EQ(low, 1.0f) << "rests at its own size";
+    EXPECT_FLOAT_EQ(high, 1.0f);
+    EXPECT_EQ(changed, 0) << "nothing is drawn on a menu at rest";
+
+    input->Hover({640, 700});
+    std::tie(low, high, changed) = watch();
+    EXPECT_GT(high - low, 0.01f) << "breathes again";
+    EXPECT_GT(changed, 60);
+}
+
 TEST_F(ShellScenesTest, ADoubleTapLoadsOnceAndAnUnmappedCategoryStays) {
     ReachMenu();
     TrackLoads();
@@ -158,7 +197,9 @@ TEST_F(ShellScenesTest, AWrongGateAnswerOpensNothingAndARightOneOpensTheAddress)
         Tap(*answer);
         StepSeconds(0.4f);
         EXPECT_FALSE(gate->IsOpen());
-        if (!right) EXPECT_TRUE(opener->opened.empty());
+        if (!right) {
+            EXPECT_TRUE(opener->opened.empty());
+        }
     }
     ASSERT_EQ(opener->opened.size(), 1u);
     EXPECT_EQ(opener->opened[0], "https://tivolanti.example/home");

@@ -291,21 +291,47 @@ void SdlBackend::ApplyCursor() {
     cursor_ = next;
 }
 
+std::vector<Color32> SdlBackend::ReadWindowPixels() const {
+    std::vector<Color32> pixels(size_t(size_.x) * size_.y);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), size_.x * 4) != 0) return {};
+    return pixels;
+}
+
 void SdlBackend::Present() {
     RenderTexture& screen = Renderer::ScreenTarget();
     if (!screen.IsCreated()) screen.Create();
     const Vector2Int size{screen.width(), screen.height()};
+    bool whole = false;
     if (!texture_ || size != textureSize_) {
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, size.x, size.y);
         textureSize_ = size;
+        whole = true;
         if (!texture_) {
             LogError(std::string("Window: cannot make the frame texture: ") + SDL_GetError());
             return;
         }
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     }
-    SDL_UpdateTexture(texture_, nullptr, screen.Pixels().data(), size.x * 4);
+    // The texture keeps its pixels, so only what the frame drew goes up (a
+    // breathing button is a few hundred kilobytes, the screen four megabytes);
+    // after a changed frame that was not shown, everything does.
+    const uint64_t change = Renderer::ScreenChangeCount();
+    const std::vector<RectInt>& damage = Renderer::ScreenDamage();
+    whole = whole || change != uploadedChange_ + 1 || damage.size() > 64;
+    const Color32* pixels = screen.Pixels().data();
+    if (whole) {
+        SDL_UpdateTexture(texture_, nullptr, pixels, size.x * 4);
+    } else if (change != uploadedChange_) {
+        for (const RectInt& r : damage) {
+            const int x = std::clamp(r.x, 0, size.x), y = std::clamp(r.y, 0, size.y);
+            const int w = std::min(r.x + r.width, size.x) - x, h = std::min(r.y + r.height, size.y) - y;
+            if (w <= 0 || h <= 0) continue;
+            const SDL_Rect rect{x, y, w, h};
+            SDL_UpdateTexture(texture_, &rect, pixels + size_t(y) * size.x + x, size.x * 4);
+        }
+    }
+    uploadedChange_ = change;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     // The target keeps its bottom row first; the flip puts it the right way up.

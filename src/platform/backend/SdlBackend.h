@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend/Backend.h"
 
@@ -54,6 +55,9 @@ public:
     std::string VideoDriver() const;
     bool Vsync() const { return vsync_; }
     SDL_Window* Window() const { return window_; }
+    // What the window shows, read back from the renderer, the top row first
+    // (empty when the renderer cannot read back).
+    std::vector<Color32> ReadWindowPixels() const;
 
 private:
     SdlBackend() = default;
@@ -67,6 +71,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     Vector2Int textureSize_{0, 0};
+    uint64_t uploadedChange_ = 0;  // Renderer::ScreenChangeCount of the texture's pixels
     Vector2Int size_{0, 0};        // drawable pixels
     Vector2Int windowSize_{0, 0};  // window coordinates of mouse events
     bool vsync_ = false;

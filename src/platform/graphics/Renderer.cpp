@@ -101,6 +101,7 @@ struct RendererState {
     bool overlaysChanged = true;
     bool fullRedraw = false;
     bool screenChanged = false;
+    uint64_t screenChanges = 0;
     std::vector<RectInt> screenDamage;
     std::unordered_map<uint64_t, FragmentCache> fragmentCaches;  // by camera and drawable
     float nextWake = std::numeric_limits<float>::infinity();     // asked during this frame
@@ -770,6 +771,7 @@ float Renderer::NextWake() {
     return std::min(s.nextWake, s.lastWake);
 }
 const std::vector<RectInt>& Renderer::ScreenDamage() { return State().screenDamage; }
+uint64_t Renderer::ScreenChangeCount() { return State().screenChanges; }
 
 const Renderer::FrameStats& Renderer::Stats() { return State().stats; }
 
@@ -882,6 +884,7 @@ void Renderer::RenderFrame() {
     s.stats.damageRects = static_cast<int>(screenRects.size());
     for (const RectInt& r : screenRects) s.stats.damagePixels += int64_t(r.width) * r.height;
     s.screenChanged = !screenRects.empty();
+    if (s.screenChanged) ++s.screenChanges;
     s.screenDamage = screenRects;
     for (auto& d : targets) {
         if (!d.rects.empty()) d.texture->MarkModified(d.damage.Union());

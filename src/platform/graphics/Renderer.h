@@ -71,6 +71,9 @@ public:
     static float NextWake();
     // The rectangles of the screen the last frame drew (disjoint).
     static const std::vector<RectInt>& ScreenDamage();
+    // How many frames have changed the screen target so far: one more than a
+    // presenter last saw means ScreenDamage is all that changed since.
+    static uint64_t ScreenChangeCount();
 
     // One frame of rendering, as the hook runs it.
     static void RenderFrame();

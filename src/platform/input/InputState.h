@@ -48,6 +48,8 @@ struct InputState {
     Vector3 acceleration{0, 0, -1};
 
     std::deque<InputEvent> queue;
+    // Unscaled time of the last frame that had a press, a move, a scroll or a key.
+    double lastInputTime = 0;
 };
 
 InputState& TheInput();

@@ -223,6 +223,7 @@ void InputSystem::Reset() {
 
 bool InputSystem::MouseDrivenByTouch() { return TheInput().mouseFromTouch; }
 int InputSystem::PrimaryFingerId() { return TheInput().primaryFinger; }
+double InputSystem::SecondsSinceInput() { return std::max(0.0, Time::unscaledTime() - TheInput().lastInputTime); }
 
 void InputSystem::Apply() {
     auto& s = TheInput();
@@ -241,6 +242,8 @@ void InputSystem::Apply() {
     auto queue = std::move(s.queue);
     s.queue.clear();
     for (const InputEvent& e : queue) {
+        if (e.kind != InputEvent::Kind::Acceleration && e.kind != InputEvent::Kind::ReleaseAll)
+            s.lastInputTime = Time::unscaledTime();
         switch (e.kind) {
             case InputEvent::Kind::MouseMove:
                 MoveMouse(e.position);

@@ -40,6 +40,9 @@ public:
     // True while the mouse state follows a finger rather than a mouse.
     static bool MouseDrivenByTouch();
     static int PrimaryFingerId();
+    // Unscaled seconds since a frame last had a press, a move, a scroll or a
+    // key (the device turning does not count), or since start-up.
+    static double SecondsSinceInput();
 };
 
 }  // namespace Platform

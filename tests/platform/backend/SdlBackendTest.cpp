@@ -8,6 +8,10 @@
 #include "platform/graphics/RenderTexture.h"
 #include "platform/graphics/Renderer.h"
 #include "platform/input/Input.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "support/EngineFixture.h"
 
 using namespace Platform;
@@ -152,6 +156,61 @@ TEST_F(SdlBackendTest, ResizingTheWindowResizesTheFrame) {
     backend_->Present();  // a new streaming texture of the new size
     Deliver({Mouse(SDL_MOUSEMOTION, 600, 0)});
     EXPECT_EQ(Vector2(Input::mousePosition()), Vector2(600, 399));
+}
+
+// Only what a frame drew goes up to the window's texture: whatever the frames
+// did (a box moving, a frame not shown, the window resized), the window shows
+// exactly the screen target.
+TEST_F(SdlBackendTest, TheWindowShowsEveryFrameThoughOnlyItsChangesGoUp) {
+    ASSERT_TRUE(backend_);
+    Renderer::SetFullRedraw(false);
+    SceneObject& canvas = SceneObject::CreateUI("Canvas");
+    canvas.AddComponent<UI::Canvas>();
+    auto box = [&](const char* name, Rect r, Color c) -> SceneObject& {
+        SceneObject& o = SceneObject::CreateUI(name, &canvas);
+        auto* rt = o.rectTransform();
+        rt->SetAnchors({0, 0}, {0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetAnchoredPosition({r.x, r.y});
+        rt->SetSizeDelta({r.width, r.height});
+        o.AddComponent<UI::Image>().color = c;
+        return o;
+    };
+    box("Back", {0, 0, 320, 200}, {0.9f, 0.8f, 0.6f, 1});
+    SceneObject& mover = box("Mover", {10, 10, 40, 30}, {0.2f, 0.4f, 0.9f, 1});
+    auto expectShown = [&](const char* when) {
+        backend_->Present();
+        const std::vector<Color32> shown = backend_->ReadWindowPixels();
+        if (shown.empty()) GTEST_SKIP() << "this renderer cannot read back: " << SDL_GetError();
+        const RenderTexture& screen = Renderer::ScreenTarget();
+        const int w = screen.width(), h = screen.height();
+        ASSERT_EQ(shown.size(), size_t(w) * h) << when;
+        int differ = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Color32 a = shown[size_t(h - 1 - y) * w + x], b = screen.Pixels()[size_t(y) * w + x];
+                differ += a.r != b.r || a.g != b.g || a.b != b.b;
+            }
+        EXPECT_EQ(differ, 0) << when;
+    };
+    Step();
+    expectShown("the first frame");
+    for (int i = 1; i <= 3; ++i) {
+        mover.rectTransform()->SetAnchoredPosition({10.0f + 60.0f * float(i), 10.0f + 40.0f * float(i)});
+        Step();
+        expectShown("the box moved");
+    }
+    Step();
+    expectShown("a frame that changed nothing");
+    mover.rectTransform()->SetAnchoredPosition({250, 20});
+    Step();  // drawn, never shown
+    mover.rectTransform()->SetAnchoredPosition({30, 150});
+    Step();
+    expectShown("after a changed frame that was not shown");
+    SDL_SetWindowSize(backend_->Window(), 400, 240);
+    backend_->PollEvents();
+    Step();
+    expectShown("after a resize");
 }
 
 TEST_F(SdlBackendTest, FramesArePacedToTheDisplay) {
