@@ -4,7 +4,9 @@
 #include "catalogue/DrawingSelectionRoot.h"
 #include "catalogue/PageDots.h"
 #include "foundation/tweens/TweenPosition.h"
+#include "platform/graphics/Renderer.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/GridLayoutGroup.h"
@@ -25,9 +27,48 @@ namespace Tivolanti::Scenes {
 namespace {
 
 constexpr Vector2 PageSize{1280, 600};
+constexpr Vector2 PortraitPageSize{840, 900};
 constexpr Vector2 CellSize{340, 268};
 constexpr int Columns = 3;
 constexpr int Rows = 2;
+
+// Three by two on a wide screen, two by three upright, so a whole page is
+// always on the screen; pages added later take the screen's shape as well.
+class PageShape : public Component {
+public:
+    Ref<Platform::UI::GridLayoutGroup> pagesGrid;
+    Ref<UI::UICenterOnClosestChild> centring;
+
+protected:
+    void LateUpdate() override {
+        Platform::UI::GridLayoutGroup* grid = pagesGrid.Get();
+        if (!grid) return;
+        const Vector2Int screen = Renderer::ScreenSize();
+        const bool portrait = screen.y > screen.x;
+        SceneObject& pages = grid->sceneObject();
+        const int count = int(pages.ChildCount());
+        if (portrait == portrait_ && count == shaped_) return;
+        const Vector2 size = portrait ? PortraitPageSize : PageSize;
+        sceneObject().rectTransform()->SetSizeDelta(size);
+        grid->cellSize = size;
+        pages.rectTransform()->SetSizeDelta({pages.rectTransform()->sizeDelta().x, size.y});
+        for (int i = 0; i < count; ++i) {
+            SceneObject* page = pages.Child(i);
+            page->rectTransform()->SetSizeDelta(size);
+            if (auto* cells = page->GetComponent<Platform::UI::GridLayoutGroup>())
+                cells->constraintCount = portrait ? Rows : Columns;
+        }
+        // A turned screen stays on the page it showed.
+        if (portrait != portrait_ && shaped_ >= 0 && centring)
+            if (Transform* shown = centring->Selected()) centring->CenterOn(shown, true);
+        portrait_ = portrait;
+        shaped_ = count;
+    }
+
+private:
+    bool portrait_ = false;
+    int shaped_ = -1;
+};
 
 // A framed picture: the card, a mat and the preview; the delete button on its corner.
 SceneObject& Frame(SceneObject& parent, const std::string& name, Vector2 size, UI::DrawingEntryComponent& entry,
@@ -127,6 +168,9 @@ void BuildDrawingSelectionScene(Scene&) {
     centring.dontRecenterOnAwake = true;
     root.pageContainer = &pages;
     root.pageCentering = &centring;
+    auto& shape = view.AddComponent<PageShape>();
+    shape.pagesGrid = &grid;
+    shape.centring = &centring;
     SceneObject& dotsRow = Place(SceneObject::CreateUI("PageDots", &content), BottomCenter, {0, 26}, {600, 30});
     auto& dots = dotsRow.AddComponent<UI::PageDots>();
     dots.root = &root;

@@ -418,6 +418,54 @@ TEST_F(SelectionScreensTest, ASwipeTurnsThePageAndTheDotsFollow) {
     EXPECT_EQ(dots->ShownPage(), 0);
 }
 
+// A whole page is on the screen, wide or upright, and a screen turned while
+// the pages are open keeps the page it showed, whole.
+TEST_F(SelectionScreensTest, EveryDrawingOfThePageIsOnTheScreenWideOrUprightAndAfterATurn) {
+    auto* albums = Drawings::AlbumCoordinator::SharedAlbumCoordinator();
+    Drawings::Album* big = nullptr;
+    for (Drawings::Album* a : albums->Albums())
+        if (!a->ContainsTiles() && a->Drawings().size() > 6) big = a;
+    ASSERT_NE(big, nullptr) << "an album of more than one page";
+    albums->SetCurrentAlbum(big);
+    auto expectPageOnScreen = [&](int pageIndex, const std::string& when) {
+        const Vector2Int screen = Renderer::ScreenSize();
+        auto pages = Pages()->Root()->Pages().Components();
+        ASSERT_GT(int(pages.size()), pageIndex) << when;
+        int shown = 0;
+        for (auto* e : pages[size_t(pageIndex)]->DrawingEntries()) {
+            if (!e->sceneObject().ActiveSelf()) continue;
+            ++shown;
+            Vector3 c[4];
+            e->sceneObject().rectTransform()->GetWorldCorners(c);
+            EXPECT_GE(c[0].x, -1) << when << ": " << e->Drawing()->DrawingName() << " leaves the screen on the left";
+            EXPECT_LE(c[2].x, float(screen.x) + 1) << when << ": " << e->Drawing()->DrawingName() << " on the right";
+            EXPECT_GE(c[0].y, -1) << when << ": " << e->Drawing()->DrawingName() << " at the bottom";
+            EXPECT_LE(c[2].y, float(screen.y) + 1) << when << ": " << e->Drawing()->DrawingName() << " at the top";
+        }
+        EXPECT_EQ(shown, std::min(6, int(big->Drawings().size()) - 6 * pageIndex)) << when;
+    };
+    struct Size {
+        int width, height;
+    };
+    for (Size size : {Size{1280, 800}, Size{800, 1280}, Size{1024, 768}, Size{768, 1024}, Size{1920, 1080}}) {
+        const std::string when = std::to_string(size.width) + "x" + std::to_string(size.height);
+        Renderer::SetScreenSize(size.width, size.height);
+        OpenDrawings();
+        expectPageOnScreen(0, when);
+    }
+
+    Renderer::SetScreenSize(1280, 800);
+    OpenDrawings();
+    Pages()->Root()->CenterOnPage(1);
+    StepSeconds(1);
+    auto* dots = SceneObject::FindObjectOfType<Sel::PageDots>();
+    ASSERT_EQ(dots->ShownPage(), 1);
+    Renderer::SetScreenSize(800, 1280);
+    StepSeconds(0.5f);
+    EXPECT_EQ(dots->ShownPage(), 1) << "the turned screen stays on its page";
+    expectPageOnScreen(1, "turned upright on the second page");
+}
+
 // Damage tracking while the pages follow the finger and settle: every frame
 // has the bytes of a whole redraw (which samples the stretched background
 // instead of copying it), and the background is drawn from its copy.
