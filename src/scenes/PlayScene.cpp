@@ -12,6 +12,7 @@
 #include "scenes/ShellWidgets.h"
 #include "shell/NavigationBar.h"
 #include "shell/ShellText.h"
+#include <vector>
 
 using namespace Platform;
 using namespace Tivolanti::Scenes::Shell;
@@ -41,6 +42,7 @@ void BuildPlayScene(Scene&) {
     // The slots: drop tiles here; a tap on a filled slot gives its tile back.
     Platform::UI::Image& tray = Card(content, "Slots", CardWhite, TopCenter, {0, -130}, {960, 172}, 30);
     root.selectedTilesDropTarget = tray.sceneObject().rectTransform();
+    std::vector<Ref<SceneObject>> slotObjects;  // the empty boxes and the cards on them, for the layout
     for (int i = 0; i < Slots; ++i) {
         const Vector2 at{-400.0f + 160.0f * float(i), 0};
         Platform::UI::Image& empty =
@@ -48,6 +50,8 @@ void BuildPlayScene(Scene&) {
         empty.raycastTarget = false;
         UI::MemoryTile& slot = MemoryCard(tray.sceneObject(), "Slot" + std::to_string(i + 1), SlotSize);
         slot.sceneObject().rectTransform()->SetAnchoredPosition(at);
+        slotObjects.push_back(&empty.sceneObject());
+        slotObjects.push_back(&slot.sceneObject());
         root.selectedTiles.push_back(&slot);
         auto& pop = slot.sceneObject().AddComponent<Tweens::TweenScale>();
         pop.from = {1, 1, 1};
@@ -62,8 +66,9 @@ void BuildPlayScene(Scene&) {
     }
 
     // The difficulty of the board so far and the way to it.
-    Label(content, "Hint", UI::LocalizedOr("Play.DragHint", "Drag pictures up into the boxes"), 28, Ink,
-          TextAnchor::MiddleLeft, Center, {-170, 40}, {620, 50});
+    Platform::UI::Text& hint = Label(content, "Hint", UI::LocalizedOr("Play.DragHint", "Drag pictures up into the boxes"),
+                                     28, Ink, TextAnchor::MiddleLeft, Center, {-170, 40}, {620, 50});
+    std::vector<Ref<SceneObject>> levelObjects;
     struct Level {
         const char* key;
         const char* fallback;
@@ -76,6 +81,7 @@ void BuildPlayScene(Scene&) {
         auto& t = Label(content, l.key, UI::LocalizedOr(l.key, l.fallback), 34, l.colour, TextAnchor::MiddleCenter,
                         Center, {250, 40}, {200, 50}, true);
         *l.slot = &t;
+        levelObjects.push_back(&t.sceneObject());
         t.sceneObject().SetActive(false);
     }
     Platform::UI::Button& proceed = PillButton(content, "Proceed", UI::LocalizedOr("Play.Proceed", "Play!"), Green,
@@ -125,6 +131,33 @@ void BuildPlayScene(Scene&) {
             if (r && pt) r->PoolTileWasPressed(pt.Get());
         }};
     controller.poolTileTemplate = &poolTile;
+
+    // A wide screen has the boxes in a row and the hint beside the level; an
+    // upright one has two rows of three boxes and the hint above the level.
+    Ref<SceneObject> trayRef(&tray.sceneObject()), hintRef(&hint.sceneObject()), proceedRef(&proceed.sceneObject()),
+        poolRef(&poolCard.sceneObject()), viewportRef(&viewport);
+    LayoutOf(canvas).Add([=](bool portrait, Vector2) {
+        if (trayRef)
+            Replace(*trayRef, TopCenter, portrait ? Vector2{0, -240} : Vector2{0, -130},
+                    portrait ? Vector2{540, 330} : Vector2{960, 172});
+        for (size_t i = 0; i < slotObjects.size(); ++i) {
+            const int box = int(i / 2);
+            const Vector2 at = portrait ? Vector2{-160.0f + 160.0f * float(box % 3), box < 3 ? 80.0f : -80.0f}
+                                        : Vector2{-400.0f + 160.0f * float(box), 0};
+            if (SceneObject* o = slotObjects[i].Get()) o->rectTransform()->SetAnchoredPosition(at);
+        }
+        if (hintRef) {
+            Replace(*hintRef, Center, portrait ? Vector2{0, 20} : Vector2{-170, 40},
+                    portrait ? Vector2{760, 50} : Vector2{620, 50});
+            if (auto* text = hintRef->GetComponent<Platform::UI::Text>())
+                text->alignment = portrait ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft;
+        }
+        for (const Ref<SceneObject>& level : levelObjects)
+            if (level) level->rectTransform()->SetAnchoredPosition(portrait ? Vector2{-130, -80} : Vector2{250, 40});
+        if (proceedRef) proceedRef->rectTransform()->SetAnchoredPosition(portrait ? Vector2{130, -80} : Vector2{470, 40});
+        if (poolRef) Replace(*poolRef, BottomCenter, {0, 60}, portrait ? Vector2{800, 210} : Vector2{1200, 210});
+        if (viewportRef) Replace(*viewportRef, Center, {0, 0}, portrait ? Vector2{770, 200} : Vector2{1170, 200});
+    });
 
     NavigationBarOptions options;
     options.backScene = Application::SceneCategory::MainMenu;

@@ -159,18 +159,30 @@ TEST_P(ShellLayoutAtSize, MenuPopupsAndAComingScreenFit) {
     CheckScreen("an information");
 }
 
-TEST_P(ShellLayoutAtSize, TheComingScreensFit) {
+// The screens the menu leads to: every button, and what a child must see
+// whole (the boxes and the hint of the card pick), lies on the screen.
+TEST_P(ShellLayoutAtSize, TheMenusScreensFit) {
     Renderer::SetScreenSize(GetParam().x, GetParam().y);
-    int placeholders = 0;
-    for (const char* scene : {"AlbumSelection", "DrawingMakerIntro", "Play", "Challenge"}) {
-        SceneManager::LoadScene(scene);
+    struct Screen {
+        const char* scene;
+        std::vector<const char*> parts;
+    };
+    const Screen screens[] = {{"AlbumSelection", {}},
+                              {"DrawingMakerIntro", {}},
+                              {"Play", {"Content/Slots", "Content/Hint", "Content/Proceed", "Content/Pool"}},
+                              {"Challenge", {}}};
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.scene);
+        SceneManager::LoadScene(s.scene);
         StepSeconds(0.6f);
-        // Only the screens still waiting for their real one: the card with the picture.
-        if (!FindPath(scene, "Content/Card/Picture")) continue;
-        ++placeholders;
-        CheckScreen(scene);
+        ASSERT_EQ(ActiveScene(), s.scene);
+        CheckScreen(s.scene);
+        for (const char* path : s.parts) {
+            SceneObject* o = FindPath(s.scene, path);
+            ASSERT_NE(o, nullptr) << path;
+            EXPECT_TRUE(Inside(TestSupport::ScreenRectOf(*o), Renderer::ScreenSize(), 1)) << path << " leaves the screen";
+        }
     }
-    if (placeholders == 0) GTEST_SKIP() << "every screen of the menu is real now";
 }
 
 TEST_P(ShellLayoutAtSize, TheIntroFits) {
