@@ -123,13 +123,19 @@ Texture2D* BlankLineArt(int width, int height) {
 }
 
 Texture2D* SolidDisc(Color color, float innerRadius) {
-    auto* t = AssetRegistry::Create<Texture2D>(64, 64, "DrawingDisc");
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const float d = std::hypot(x + 0.5f - 32, y + 0.5f - 32);
-            const Color c = d < innerRadius ? color
-                            : d < 31        ? Color(0.95f, 0.95f, 0.97f, 1)
-                                            : Color::Clear();
+    // Drawn at twice its 64-texel design with edges one texel soft: stretched
+    // over a big button (the pens wheel's hub) a hard 64-texel disc shows steps.
+    constexpr int N = 128;
+    constexpr float k = N / 64.0f;
+    const Color ring(0.95f, 0.95f, 0.97f, 1);
+    auto* t = AssetRegistry::Create<Texture2D>(N, N, "DrawingDisc");
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const float d = std::hypot(x + 0.5f - N / 2.0f, y + 0.5f - N / 2.0f) / k;
+            const float inside = std::clamp((innerRadius - d) * k + 0.5f, 0.0f, 1.0f);
+            const float cover = std::clamp((31 - d) * k + 0.5f, 0.0f, 1.0f);
+            Color c = Color::Lerp(ring, color, inside);
+            c.a *= cover;
             t->SetPixel(x, y, c);
         }
     t->Apply();
