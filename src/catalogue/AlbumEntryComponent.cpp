@@ -7,6 +7,7 @@
 #include "catalogue/ProjectLink.h"
 #include "catalogue/PreviewThumbnails.h"
 #include "catalogue/ProjectPreviewCache.h"
+#include "platform/input/InputSystem.h"
 #include "platform/localization/Localization.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -124,11 +125,15 @@ void AlbumEntryComponent::SetupSelectionUI() {
 }
 
 void AlbumEntryComponent::UpdatePreviewedDrawing() {
-    ++previewedDrawingIndex;
-    if (auto* tween = previewFadingTweener.Get())
-        tween->Play(true, false);
-    else
-        SetupPreviewedDrawing();  // no fade: change at once
+    // A strip left alone keeps its picture (nothing is drawn, the machine
+    // sleeps); the cycle goes on at the next touch.
+    if (!Platform::InputSystem::LeftAlone()) {
+        ++previewedDrawingIndex;
+        if (auto* tween = previewFadingTweener.Get())
+            tween->Play(true, false);
+        else
+            SetupPreviewedDrawing();  // no fade: change at once
+    }
     Invoke("UpdatePreviewedDrawing", previewRotationInterval);
 }
 

@@ -27,10 +27,6 @@ constexpr float ShapeSize = 120;
 constexpr Vector2 PanelSize{648,
                             453.6f};  // height : width = 0.7, as the saved pictures; clear of the title and the list
 
-Sprite* WholeSprite(Texture2D* t) {
-    return t ? Sprite::Create(t, Rect(0, 0, float(t->width()), float(t->height())), {0.5f, 0.5f}) : nullptr;
-}
-
 // A shape: a transparent hit area with a button, its levels as images of its size.
 DrawingMakerShape& BuildShape(SceneObject& object, const DrawingMakerShapeCatalog::Shape* shape) {
     auto& hit = object.AddComponent<Platform::UI::Image>();

@@ -173,7 +173,7 @@ protected:
     void Update() override {
         Tweens::UITweener* t = tween.Get();
         if (!t) return;
-        const bool idle = InputSystem::SecondsSinceInput() >= BreatheRestSeconds;
+        const bool idle = InputSystem::LeftAlone();
         if (idle && t->style == Tweens::UITweener::Style::PingPong) {
             t->style = Tweens::UITweener::Style::PingPongOnce;  // ends back at its start, then disables itself
         } else if (!idle && t->style == Tweens::UITweener::Style::PingPongOnce) {

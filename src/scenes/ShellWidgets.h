@@ -71,10 +71,9 @@ Platform::UI::Button& PillButton(Platform::SceneObject& parent, const std::strin
                                  Platform::Color color, Platform::Vector2 anchor, Platform::Vector2 position,
                                  Platform::Vector2 size, int fontSize, std::function<void()> onClick,
                                  Platform::UI::Text** labelOut = nullptr);
-// A gentle breathing scale. It settles once nobody has touched the game for
-// BreatheRestSeconds (a screen left alone stops drawing and the machine
-// sleeps) and starts again with the next touch, move or key.
-inline constexpr double BreatheRestSeconds = 30;
+// A gentle breathing scale. It settles once the screen is left alone
+// (InputSystem::LeftAlone: nothing is drawn and the machine sleeps) and
+// starts again with the next touch, move or key.
 void Breathe(Platform::SceneObject& o, float amount, float seconds);
 
 // Landscape screens are designed for 1280 x 800; an upright screen gets a

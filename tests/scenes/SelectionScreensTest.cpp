@@ -230,6 +230,17 @@ TEST_F(SelectionScreensTest, TheHighlightedAlbumCyclesThroughItsDrawingsWithACro
     const int rest = other->PreviewedDrawingIndex();
     StepSeconds(6);
     EXPECT_EQ(other->PreviewedDrawingIndex(), rest);
+
+    // A strip left alone stops cycling, so nothing is drawn; the next touch
+    // sets it going again.
+    const double quiet = InputSystem::LeftAloneSeconds - InputSystem::SecondsSinceInput();
+    if (quiet > 0) StepSeconds(float(quiet) + 4);
+    const int still = own->PreviewedDrawingIndex();
+    EXPECT_FALSE(engine().RunUntil([&] { return own->PreviewedDrawingIndex() != still; }, 8 * 60, 1.0f / 60))
+        << "left alone";
+    input->Hover({640, 700});
+    EXPECT_TRUE(engine().RunUntil([&] { return own->PreviewedDrawingIndex() != still; }, 6 * 60, 1.0f / 60))
+        << "cycling again after a touch";
 }
 
 TEST_F(SelectionScreensTest, TheWheelAndADragScrollTheStripAndTheHighlightFollowsWithinATenthOfASecond) {

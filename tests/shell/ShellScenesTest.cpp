@@ -9,7 +9,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "platform/graphics/Renderer.h"
-#include "scenes/ShellWidgets.h"
+#include "platform/input/InputSystem.h"
 #include "shell/AppController.h"
 #include "shell/Consent.h"
 #include "shell/LinkMinigameController.h"
@@ -149,7 +149,7 @@ TEST_F(ShellScenesTest, TheMenuComesToRestWhenLeftAloneAndBreathesAgainAtTheNext
     EXPECT_GT(high - low, 0.01f) << "breathes";
     EXPECT_GT(changed, 60);
 
-    StepSeconds(float(Tivolanti::Scenes::Shell::BreatheRestSeconds) + 2);
+    StepSeconds(float(InputSystem::LeftAloneSeconds) + 2);
     std::tie(low, high, changed) = watch();
     EXPECT_FLOAT_EQ(low, 1.0f) << "rests at its own size";
     EXPECT_FLOAT_EQ(high, 1.0f);

@@ -43,6 +43,10 @@ public:
     // Unscaled seconds since a frame last had a press, a move, a scroll or a
     // key (the device turning does not count), or since start-up.
     static double SecondsSinceInput();
+    // After this long without input a screen counts as left alone: its
+    // ambient animations come to rest so the window can sleep.
+    static constexpr double LeftAloneSeconds = 30;
+    static bool LeftAlone() { return SecondsSinceInput() >= LeftAloneSeconds; }
 };
 
 }  // namespace Platform
