@@ -1,9 +1,12 @@
+#include <algorithm>
+
 #include "foundation/tweens/TweenAlpha.h"
 #include "foundation/tweens/TweenAnchoredPosition.h"
 #include "foundation/tweens/TweenScale.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
 #include "platform/storage/Resources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -25,6 +28,7 @@ namespace Tweens = Mervanta::Utilities::Deprecated::Tweens;
 namespace Tivolanti::Scenes {
 namespace {
 
+constexpr Vector2 StageSize{1280, 800};
 constexpr float RailHeight = 520;
 constexpr float SwatchSize = 78;
 constexpr float PageHeight = 3 * 96;
@@ -224,7 +228,23 @@ void BuildChallengeScene(Scene&) {
     auto& root = canvas.AddComponent<UI::CanvasRoot>();
     auto& controller = canvas.AddComponent<UI::ChallengeCanvasController>();
     controller.root = &root;
-    SceneObject& content = AnimatedContent(canvas, root);
+    // The match is laid out on a wide stage. An upright screen shows the whole
+    // stage shrunk to its width rather than squeezing the two sides together
+    // (the grains and their goals work in the stage's own units, at any scale).
+    SceneObject& content = SceneObject::CreateUI("Stage", &AnimatedContent(canvas, root));
+    content.rectTransform()->StretchToParent();
+    Ref<SceneObject> stageRef(&content);
+    LayoutOf(canvas).Add([stageRef](bool portrait, Vector2 units) {
+        if (!stageRef) return;
+        if (portrait) {
+            const float scale = std::min(units.x / StageSize.x, units.y / StageSize.y);
+            stageRef->rectTransform()->Place(Center, {0, 0}, StageSize);
+            stageRef->transform().SetLocalScale({scale, scale, 1});
+        } else {
+            stageRef->rectTransform()->StretchToParent();
+            stageRef->transform().SetLocalScale({1, 1, 1});
+        }
+    });
 
     // The grain: a trigger square that flies across.
     SceneObject& holder = SceneObject::CreateUI("Templates", &canvas);
@@ -299,6 +319,7 @@ void BuildChallengeScene(Scene&) {
 
     SceneObject& backdrop = SceneObject::CreateUI("EndBackdrop", &content);
     backdrop.rectTransform()->StretchToParent();
+    backdrop.rectTransform()->SetSizeDelta({4000, 4000});  // beyond a shrunk stage, over the whole screen
     auto& backdropImage = backdrop.AddComponent<Platform::UI::Image>();
     backdropImage.color = Color(0.18f, 0.1f, 0.3f, 0);
     backdropImage.raycastTarget = false;

@@ -151,8 +151,35 @@ protected:
     NotificationRecorder* recorder = nullptr;
 };
 
-TEST_F(ChallengeSceneTest, AWholeMatchByTwoPlayersWithManyFingersEndsWithTheFirstToTenAndARematch) {
+// Wide and upright: an upright screen shows the stage shrunk, and the grains,
+// goals and fingers work the same in its units.
+class ChallengeMatchAtSize : public ChallengeSceneTest, public ::testing::WithParamInterface<Vector2Int> {};
+
+TEST_P(ChallengeMatchAtSize, AWholeMatchByTwoPlayersWithManyFingersEndsWithTheFirstToTenAndARematch) {
+    Renderer::SetScreenSize(GetParam().x, GetParam().y);
     Open();
+    // Every side's colours, pen and field on the screen, and the colours clear of
+    // every field and pen (a pen's nozzle touches its own field by design).
+    std::vector<std::pair<std::string, Rect>> parts;
+    for (ChallengePlayer* p : {Match()->playerOne.Get(), Match()->playerTwo.Get()})
+        for (SceneObject* o : {p->sceneObject().FindChild("Colours"), p->sceneObject().FindChild("Field"),
+                               &p->shootingPen->sceneObject()}) {
+            ASSERT_NE(o, nullptr);
+            Vector3 c[4];
+            o->rectTransform()->GetWorldCorners(c);
+            const Rect r(c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y);
+            const std::string name = p->sceneObject().Name() + "/" + o->Name();
+            EXPECT_TRUE(r.xMin() >= 0 && r.xMax() <= float(GetParam().x) && r.yMin() >= 0 &&
+                        r.yMax() <= float(GetParam().y))
+                << name << " is on the screen";
+            for (const auto& [other, q] : parts) {
+                if (o->Name() != "Colours" && !other.ends_with("/Colours")) continue;
+                EXPECT_FALSE(std::min(r.xMax(), q.xMax()) - std::max(r.xMin(), q.xMin()) > 1 &&
+                             std::min(r.yMax(), q.yMax()) - std::max(r.yMin(), q.yMin()) > 1)
+                    << name << " lies over " << other;
+            }
+            parts.push_back({name, r});
+        }
     EXPECT_EQ(recorder->heard, std::vector<std::string>{"MiniGameStarted"});
     Begin();
     ChallengePlayer* one = Match()->playerOne.Get();
@@ -191,6 +218,10 @@ TEST_F(ChallengeSceneTest, AWholeMatchByTwoPlayersWithManyFingersEndsWithTheFirs
     StepSeconds(Match()->startingTime + 0.2f);
     EXPECT_TRUE(Match()->GameStarted());
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ChallengeMatchAtSize,
+                         ::testing::Values(Vector2Int{1280, 800}, Vector2Int{800, 1280}, Vector2Int{1920, 1080}),
+                         [](const auto& info) { return std::to_string(info.param.x) + "x" + std::to_string(info.param.y); });
 
 TEST_F(ChallengeSceneTest, EqualPointsWhenTheTimeRunsOutAreATieAndLeavingRestoresTheGameClock) {
     Open();
