@@ -283,11 +283,17 @@ void BuildSharingHubScene() {
     };
 
     // Share: the grown-up answers the gate first; only then is the picture written and offered.
-    IconButton(canvas, "Share", "ui/buttons/share", Blue, "S", TopRight, {-70, -160}, 110, [barRef, controllerRef] {
-        if (!barRef || !controllerRef) return;
-        barRef->OpenLinkMinigame([controllerRef](bool correct) {
-            if (controllerRef) controllerRef->GateAnswered(correct);
+    Platform::UI::Button& share =
+        IconButton(canvas, "Share", "ui/buttons/share", Blue, "S", TopRight, {-70, -160}, 110, [barRef, controllerRef] {
+            if (!barRef || !controllerRef) return;
+            barRef->OpenLinkMinigame([controllerRef](bool correct) {
+                if (controllerRef) controllerRef->GateAnswered(correct);
+            });
         });
+    // Upright, the title plate sits lower, in the button's way: the button goes below it.
+    Ref<SceneObject> shareRef(&share.sceneObject());
+    LayoutOf(canvas).Add([shareRef](bool portrait, Vector2) {
+        if (shareRef) shareRef->rectTransform()->SetAnchoredPosition(portrait ? Vector2{-70, -270} : Vector2{-70, -160});
     });
 }
 

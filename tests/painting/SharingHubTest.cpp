@@ -165,14 +165,25 @@ TEST_F(SharingHubTest, ChoosingAFrameMovesThePageDotAndChangesThePictureThatIsSh
     EXPECT_EQ(dots(), std::vector<int>{2});
 }
 
-TEST_F(SharingHubTest, EveryButtonIsInsideTheScreenAtCommonSizes) {
+TEST_F(SharingHubTest, EveryButtonIsInsideTheScreenAndShareIsClearOfTheTitleAtCommonSizes) {
     for (Vector2Int screen : TestSupport::CommonScreenSizes) {
+        const std::string size = std::to_string(screen.x) + "x" + std::to_string(screen.y);
         Renderer::SetScreenSize(screen.x, screen.y);
         SceneManager::LoadScene(SharingHubSceneName);
         StepSeconds(0.6f);
         EXPECT_GE(TestSupport::CountButtons(), 7) << "six frames and share";
         const auto outside = TestSupport::ButtonsOutsideScreen();
-        EXPECT_TRUE(outside.empty()) << screen.x << "x" << screen.y << ": " << TestSupport::Describe(outside);
+        EXPECT_TRUE(outside.empty()) << size << ": " << TestSupport::Describe(outside);
+        SceneObject* share = SceneObject::Find(SharingHubSceneName) ? SceneObject::Find(SharingHubSceneName)->FindChild("Share")
+                                                                   : nullptr;
+        SceneObject* bar = SceneObject::Find("NavigationBar");
+        SceneObject* title = bar ? bar->FindChild("Content/Title") : nullptr;
+        ASSERT_NE(share, nullptr);
+        ASSERT_NE(title, nullptr);
+        const Rect a = TestSupport::ScreenRectOf(*share), b = TestSupport::ScreenRectOf(*title);
+        const bool overlap = std::min(a.xMax(), b.xMax()) - std::max(a.xMin(), b.xMin()) > 1 &&
+                             std::min(a.yMax(), b.yMax()) - std::max(a.yMin(), b.yMin()) > 1;
+        EXPECT_FALSE(overlap) << size << ": share lies over the title";
     }
 }
 

@@ -160,7 +160,8 @@ TEST_P(ShellLayoutAtSize, MenuPopupsAndAComingScreenFit) {
 }
 
 // The screens the menu leads to: every button, and what a child must see
-// whole (the boxes and the hint of the card pick), lies on the screen.
+// whole (the boxes and the hint of the card pick), lies on the screen, clear
+// of the bar's title.
 TEST_P(ShellLayoutAtSize, TheMenusScreensFit) {
     Renderer::SetScreenSize(GetParam().x, GetParam().y);
     struct Screen {
@@ -174,13 +175,17 @@ TEST_P(ShellLayoutAtSize, TheMenusScreensFit) {
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.scene);
         SceneManager::LoadScene(s.scene);
+        ASSERT_TRUE(RunUntilScene(s.scene, 3)) << "ended on " << ActiveScene();
         StepSeconds(0.6f);
-        ASSERT_EQ(ActiveScene(), s.scene);
         CheckScreen(s.scene);
         for (const char* path : s.parts) {
             SceneObject* o = FindPath(s.scene, path);
             ASSERT_NE(o, nullptr) << path;
-            EXPECT_TRUE(Inside(TestSupport::ScreenRectOf(*o), Renderer::ScreenSize(), 1)) << path << " leaves the screen";
+            const Rect r = TestSupport::ScreenRectOf(*o);
+            EXPECT_TRUE(Inside(r, Renderer::ScreenSize(), 1)) << path << " leaves the screen";
+            if (SceneObject* title = Bar("Content/Title"); title && title->ActiveInHierarchy()) {
+                EXPECT_FALSE(Overlap(r, TestSupport::ScreenRectOf(*title))) << path << " lies over the title";
+            }
         }
     }
 }
