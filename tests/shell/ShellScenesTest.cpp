@@ -149,7 +149,8 @@ TEST_F(ShellScenesTest, TheMenuComesToRestWhenLeftAloneAndBreathesAgainAtTheNext
     EXPECT_GT(high - low, 0.01f) << "breathes";
     EXPECT_GT(changed, 60);
 
-    StepSeconds(float(InputSystem::LeftAloneSeconds) + 2);
+    // Left alone, in long frames (the rest does not depend on the frame rate).
+    for (float t = 0; t < float(InputSystem::LeftAloneSeconds) + 2; t += 0.25f) engine->Step(0.25f);
     std::tie(low, high, changed) = watch();
     EXPECT_FLOAT_EQ(low, 1.0f) << "rests at its own size";
     EXPECT_FLOAT_EQ(high, 1.0f);
