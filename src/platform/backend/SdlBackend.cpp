@@ -315,10 +315,11 @@ void SdlBackend::Present() {
     }
     // The texture keeps its pixels, so only what the frame drew goes up (a
     // breathing button is a few hundred kilobytes, the screen four megabytes);
-    // after a changed frame that was not shown, everything does.
+    // after a changed frame that was not shown, everything does, and nothing
+    // when the screen is as last shown (a window uncovered).
     const uint64_t change = Renderer::ScreenChangeCount();
     const std::vector<RectInt>& damage = Renderer::ScreenDamage();
-    whole = whole || change != uploadedChange_ + 1 || damage.size() > 64;
+    whole = whole || (change != uploadedChange_ && change != uploadedChange_ + 1) || damage.size() > 64;
     const Color32* pixels = screen.Pixels().data();
     if (whole) {
         SDL_UpdateTexture(texture_, nullptr, pixels, size.x * 4);
