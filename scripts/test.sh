@@ -10,7 +10,7 @@ jobs="$(nproc)"
 # Free space in GiB where the builds go.
 free_gib() { df -Pk "$here" | awk 'NR == 2 { print int($4 / 1048576) }'; }
 echo "== $(free_gib) GiB free for the builds =="
-if [ "$(free_gib)" -lt 12 ] && [ -z "${CCACHE_MAXSIZE:-}" ]; then
+if [ "$(free_gib)" -lt 8 ] && [ -z "${CCACHE_MAXSIZE:-}" ]; then
   echo "Short of disk: the compiler cache is kept to 1 GiB."
   export CCACHE_MAXSIZE=1G
 fi
@@ -20,10 +20,10 @@ fi
 
 if [ "${1:-}" != "--fast" ]; then
   echo "== sanitizer build (address, undefined) =="
-  # A sanitizer build takes about 4 GiB. Where the disk is short, the first
+  # A sanitizer build takes about 1.5 GiB. Where the disk is short, the first
   # build's outputs go (ccache brings them back quickly on the next build)
   # rather than the run failing half-way with a full disk.
-  if [ "$(free_gib)" -lt 8 ]; then
+  if [ "$(free_gib)" -lt 4 ]; then
     echo "Only $(free_gib) GiB free: removing the outputs of $here/build first."
     cmake --build "$here/build" --target clean
     echo "== $(free_gib) GiB free now =="
