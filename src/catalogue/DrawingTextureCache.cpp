@@ -29,12 +29,7 @@ DrawingTextureCache::DrawingTextureCache() {
 
 DrawingTextureCache* DrawingTextureCache::SharedCache() {
     if (sharedCache) return sharedCache.Get();
-    auto* found = Mervanta::Utilities::SingletonUtility::LoadSingleton<DrawingTextureCache>(SharedCacheName);
-    if (!found) {
-        Platform::SceneObject& object = Platform::SceneObject::Create(SharedCacheName);
-        Platform::DontDestroyOnLoad(object);
-        found = &object.AddComponent<DrawingTextureCache>();
-    }
+    auto* found = Mervanta::Utilities::SingletonUtility::LoadOrCreateSingleton<DrawingTextureCache>(SharedCacheName);
     sharedCache = found;
     return found;
 }
@@ -144,7 +139,7 @@ void DrawingTextureCache::TakeBundleTexture(std::shared_ptr<Platform::Bundle> bu
     if (!bundle || !bundle->HasTexture(textureName) || managedAssetBundlesTextures.contains(textureName)) return;
     for (const PendingDecode& job : pendingDecodes)
         if (job.name == textureName) return;
-    pendingDecodes.push_back({std::move(bundle), textureName, nullptr});
+    pendingDecodes.push_back({std::move(bundle), textureName, nullptr, nullptr});
     if (!decodeRunning) {
         decodeRunning = true;
         StartRoutine(DecodeBundleTextures());

@@ -16,12 +16,7 @@ constexpr const char* LogTag = "[MVTUtilities] [TextureCache] ";
 
 TextureCache* TextureCache::DefaultCache() {
     if (defaultCache) return defaultCache.Get();
-    auto* found = SingletonUtility::LoadSingleton<TextureCache>(DefaultCacheName);
-    if (!found) {
-        Platform::SceneObject& object = Platform::SceneObject::Create(DefaultCacheName);
-        Platform::DontDestroyOnLoad(object);
-        found = &object.AddComponent<TextureCache>();
-    }
+    auto* found = SingletonUtility::LoadOrCreateSingleton<TextureCache>(DefaultCacheName);
     defaultCache = found;
     return found;
 }

@@ -21,6 +21,15 @@ public:
         return LoadSingletonFromTemplate<T>(name);
     }
 
+    // LoadSingleton, else a new persistent object of that name with a fresh T.
+    template <class T>
+    static T* LoadOrCreateSingleton(const std::string& name) {
+        if (T* found = LoadSingleton<T>(name)) return found;
+        Platform::SceneObject& object = Platform::SceneObject::Create(name);
+        Platform::DontDestroyOnLoad(object);
+        return &object.AddComponent<T>();
+    }
+
     template <class T>
     static T* LoadSingletonFromTemplate(const std::string& name) {
         Platform::SceneObject* original = Platform::Templates::Find(TemplatePath(name));

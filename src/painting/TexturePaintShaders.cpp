@@ -420,16 +420,31 @@ void BlitPassKernel(const BlitContext& ctx) {
 // grains (the grain texture is the threshold), every grain is a little
 // lighter or darker than the pen, the coverage is lit from the upper left as
 // a low relief, and the glitter maps add sparkling grains.
+// The sand display's maps: the painting (sampled as the painting says;
+// render targets are point filtered), the grain, and the glitter's specular
+// and normal maps.
+struct SandMaps {
+    TextureSampler paint, grain, specular, normal;
+    SandMaps(const Material& m, const Texture* source)
+        : paint(TextureSampler::Main(m, source)),
+          grain(TextureSampler::For(m, "_GrainTex")),
+          specular(TextureSampler::For(m, "_SpecularMap")),
+          normal(TextureSampler::For(m, "_NormalMap")) {
+        paint.fallback = {0, 0, 0, 0};
+        grain.fallback = {128, 128, 128, 255};
+        specular.fallback = {0, 0, 0, 0};
+    }
+};
+
+// How much of a grain shows at coverage `a` (0 … 1) for the grain value `n`:
+// a grain appears once the coverage passes its threshold.
+inline float GrainAlpha(float a, float n) { return Mathf::Clamp01((a - (1.0f - n) * 0.85f) * 5.0f + 0.15f * a); }
+
 FragmentBinder SandSurfaceFragment() {
     return [](const Material& m, const Texture* source) -> FragmentProgram {
-        // Sampled as the painting says (render targets are point filtered).
-        TextureSampler paint = TextureSampler::Main(m, source);
-        paint.fallback = {0, 0, 0, 0};
-        TextureSampler grain = TextureSampler::For(m, "_GrainTex");
-        grain.fallback = {128, 128, 128, 255};
-        TextureSampler specular = TextureSampler::For(m, "_SpecularMap");
-        specular.fallback = {0, 0, 0, 0};
-        TextureSampler normal = TextureSampler::For(m, "_NormalMap");
+        const SandMaps maps(m, source);
+        const TextureSampler &paint = maps.paint, &grain = maps.grain, &specular = maps.specular,
+                             &normal = maps.normal;
         const Color tint = m.GetColor("_Color");
         const float contrast = m.GetFloat("_GrainContrast");
         const float relief = m.GetFloat("_Relief");
@@ -449,8 +464,7 @@ FragmentBinder SandSurfaceFragment() {
                 const Color32 g = SampleAt(grain, uv);
                 const float n = g.r * (1.0f / 255.0f), coarse = g.g * (1.0f / 255.0f);
                 const float a = p.a * (1.0f / 255.0f);
-                // A grain shows once the coverage passes its threshold.
-                const float alpha = Mathf::Clamp01((a - (1.0f - n) * 0.85f) * 5.0f + 0.15f * a) * tint.a;
+                const float alpha = GrainAlpha(a, n) * tint.a;
                 if (alpha <= 0) {
                     out[i] = {0, 0, 0, 0};
                     continue;
@@ -488,13 +502,9 @@ FragmentBinder SandSurfaceFragment() {
 // else is left transparent.
 FragmentBinder SandGlitterFragment() {
     return [](const Material& m, const Texture* source) -> FragmentProgram {
-        TextureSampler paint = TextureSampler::Main(m, source);
-        paint.fallback = {0, 0, 0, 0};
-        TextureSampler grain = TextureSampler::For(m, "_GrainTex");
-        grain.fallback = {128, 128, 128, 255};
-        TextureSampler specular = TextureSampler::For(m, "_SpecularMap");
-        specular.fallback = {0, 0, 0, 0};
-        TextureSampler normal = TextureSampler::For(m, "_NormalMap");
+        const SandMaps maps(m, source);
+        const TextureSampler &paint = maps.paint, &grain = maps.grain, &specular = maps.specular,
+                             &normal = maps.normal;
         const float sparkle = m.GetFloat("_Glitter");
         const float tintAlpha = m.GetColor("_Color").a;
         const float clock = m.GetFloat("_TimeScale");
@@ -525,7 +535,7 @@ FragmentBinder SandGlitterFragment() {
                 if (p.a == 0) continue;
                 const float n = SampleAt(grain, uv).r * (1.0f / 255.0f);
                 const float a = p.a * (1.0f / 255.0f);
-                const float alpha = Mathf::Clamp01((a - (1.0f - n) * 0.85f) * 5.0f + 0.15f * a) * tintAlpha;
+                const float alpha = GrainAlpha(a, n) * tintAlpha;
                 if (alpha <= 0) continue;
                 const Color32 nm = SampleAt(normal, uv);
                 const float nx = nm.a / 127.5f - 1.0f, ny = nm.g / 127.5f - 1.0f;

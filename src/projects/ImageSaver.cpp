@@ -20,12 +20,7 @@ std::string Format(const std::string& format, int n) {
 
 ImageSaver* ImageSaver::SharedController() {
     if (sharedController) return sharedController.Get();
-    auto* found = Mervanta::Utilities::SingletonUtility::LoadSingleton<ImageSaver>(SharedControllerName);
-    if (!found) {
-        Platform::SceneObject& object = Platform::SceneObject::Create(SharedControllerName);
-        Platform::DontDestroyOnLoad(object);
-        found = &object.AddComponent<ImageSaver>();
-    }
+    auto* found = Mervanta::Utilities::SingletonUtility::LoadOrCreateSingleton<ImageSaver>(SharedControllerName);
     sharedController = found;
     return found;
 }

@@ -10,12 +10,8 @@ namespace Tivolanti::Drawings {
 
 SandFillLevelsSerializer* SandFillLevelsSerializer::SharedSerializer() {
     if (sharedSerializer) return sharedSerializer.Get();
-    auto* found = Mervanta::Utilities::SingletonUtility::LoadSingleton<SandFillLevelsSerializer>(SharedSerializerName);
-    if (!found) {
-        Platform::SceneObject& object = Platform::SceneObject::Create(SharedSerializerName);
-        Platform::DontDestroyOnLoad(object);
-        found = &object.AddComponent<SandFillLevelsSerializer>();
-    }
+    auto* found =
+        Mervanta::Utilities::SingletonUtility::LoadOrCreateSingleton<SandFillLevelsSerializer>(SharedSerializerName);
     sharedSerializer = found;
     return found;
 }

@@ -4,6 +4,8 @@
 // deleting from the pages.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -95,6 +97,15 @@ protected:
         StepSeconds(0.5f);
     }
 
+    // Makes current the last album of drawings (no tiles) with `least` to `most` of them.
+    Drawings::Album* UseAlbumWith(size_t least, size_t most = SIZE_MAX) {
+        auto* albums = Drawings::AlbumCoordinator::SharedAlbumCoordinator();
+        Drawings::Album* found = nullptr;
+        for (Drawings::Album* a : albums->Albums())
+            if (!a->ContainsTiles() && a->Drawings().size() >= least && a->Drawings().size() <= most) found = a;
+        if (found) albums->SetCurrentAlbum(found);
+        return found;
+    }
     Sel::DrawingSelectionController* Pages() {
         return SceneObject::FindObjectOfType<Sel::DrawingSelectionController>();
     }
@@ -407,12 +418,8 @@ TEST_F(SelectionScreensTest, PickingADrawingMakesItCurrentAndAsksForTheDrawingSc
 }
 
 TEST_F(SelectionScreensTest, ASwipeTurnsThePageAndTheDotsFollow) {
-    auto* albums = Drawings::AlbumCoordinator::SharedAlbumCoordinator();
-    Drawings::Album* big = nullptr;
-    for (Drawings::Album* a : albums->Albums())
-        if (!a->ContainsTiles() && a->Drawings().size() > 6 && a->Drawings().size() <= 12) big = a;
+    Drawings::Album* big = UseAlbumWith(7, 12);
     ASSERT_NE(big, nullptr) << "an album of two pages";
-    albums->SetCurrentAlbum(big);
     OpenDrawings();
     auto* dots = SceneObject::FindObjectOfType<Sel::PageDots>();
     ASSERT_NE(dots, nullptr);
@@ -432,12 +439,8 @@ TEST_F(SelectionScreensTest, ASwipeTurnsThePageAndTheDotsFollow) {
 // A whole page is on the screen, wide or upright, and a screen turned while
 // the pages are open keeps the page it showed, whole.
 TEST_F(SelectionScreensTest, EveryDrawingOfThePageIsOnTheScreenWideOrUprightAndAfterATurn) {
-    auto* albums = Drawings::AlbumCoordinator::SharedAlbumCoordinator();
-    Drawings::Album* big = nullptr;
-    for (Drawings::Album* a : albums->Albums())
-        if (!a->ContainsTiles() && a->Drawings().size() > 6) big = a;
+    Drawings::Album* big = UseAlbumWith(7);
     ASSERT_NE(big, nullptr) << "an album of more than one page";
-    albums->SetCurrentAlbum(big);
     auto expectPageOnScreen = [&](int pageIndex, const std::string& when) {
         const Vector2Int screen = Renderer::ScreenSize();
         auto pages = Pages()->Root()->Pages().Components();
@@ -484,12 +487,8 @@ TEST_F(SelectionScreensTest, ASwipeDrawsWhatWholeRedrawsDrawWithTheBackgroundCop
     Renderer::Install(engine());
     Renderer::SetFullRedraw(false);
     Platform::UI::ScaledCopies::Clear();
-    auto* albums = Drawings::AlbumCoordinator::SharedAlbumCoordinator();
-    Drawings::Album* big = nullptr;
-    for (Drawings::Album* a : albums->Albums())
-        if (!a->ContainsTiles() && a->Drawings().size() > 6 && a->Drawings().size() <= 12) big = a;
+    Drawings::Album* big = UseAlbumWith(7, 12);
     ASSERT_NE(big, nullptr) << "an album of two pages";
-    albums->SetCurrentAlbum(big);
     OpenDrawings();
     int frames = 0, differing = 0;
     std::vector<Color32> incremental;

@@ -58,16 +58,6 @@ protected:
     }
     ~DamageTrackingTest() override { Renderer::SetFullRedraw(false); }
 
-    void ExpectSameAsWholeRedraw(const char* what) {
-        RenderTexture& screen = Renderer::ScreenTarget();
-        const std::vector<Color32> drawn(screen.Pixels().begin(), screen.Pixels().end());
-        Renderer::SetFullRedraw(true);
-        Renderer::RenderFrame();
-        Renderer::SetFullRedraw(false);
-        int differ = 0;
-        for (size_t i = 0; i < drawn.size(); ++i) differ += std::memcmp(&drawn[i], &screen.Pixels()[i], 4) != 0;
-        EXPECT_EQ(differ, 0) << what;
-    }
 
     SceneObject *panel = nullptr, *button = nullptr, *label = nullptr;
     CanvasGroup* group = nullptr;

@@ -1,7 +1,11 @@
 #pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/graphics/RenderTexture.h"
 #include "platform/graphics/Renderer.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
@@ -68,6 +72,17 @@ protected:
         rt->SetSizeDelta({r.width, r.height});
         o.AddComponent<Platform::UI::Image>();
         return o;
+    }
+    // The frame just drawn (only what changed) has the bytes of a whole redraw.
+    void ExpectSameAsWholeRedraw(const std::string& what) {
+        Platform::RenderTexture& screen = Platform::Renderer::ScreenTarget();
+        const std::vector<Platform::Color32> drawn(screen.Pixels().begin(), screen.Pixels().end());
+        Platform::Renderer::SetFullRedraw(true);
+        Platform::Renderer::RenderFrame();
+        Platform::Renderer::SetFullRedraw(false);
+        int differ = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) differ += std::memcmp(&drawn[i], &screen.Pixels()[i], 4) != 0;
+        EXPECT_EQ(differ, 0) << what;
     }
     Recorder& Record(Platform::SceneObject& o) {
         auto& r = o.AddComponent<Recorder>();
